@@ -1,0 +1,39 @@
+// Scriptable methods that fill the display callback slots.
+#include "control/zorPlugin.h"
+
+namespace OrvexWebAPI {
+
+namespace {
+
+// A slot takes only a script object; it can be replaced but not emptied.
+VARIANT_BOOL FillSlot(CzorPlugin::CallbackSlot& slot, const VARIANT* callback) noexcept {
+    if (callback == nullptr || callback->vt != VT_DISPATCH) return VARIANT_FALSE;
+    try {
+        slot = std::make_shared<AXJSConverter::AXFuncBridge>(callback->pdispVal);
+        return VARIANT_TRUE;
+    } catch (...) {
+        return VARIANT_FALSE;
+    }
+}
+
+HRESULT AnswerSlot(CzorPlugin::CallbackSlot& slot, const VARIANT* callback, VARIANT_BOOL* result) noexcept {
+    const VARIANT_BOOL filled = FillSlot(slot, callback);
+    if (result != nullptr) *result = filled;
+    return S_OK;
+}
+
+}  // namespace
+
+STDMETHODIMP CzorPlugin::setMouseUpCallback(VARIANT* MouseUpCallback, VARIANT_BOOL* result) {
+    return AnswerSlot(mouse_up_callback_, MouseUpCallback, result);
+}
+
+STDMETHODIMP CzorPlugin::setMouseDownCallback(VARIANT* MouseDownCallback, VARIANT_BOOL* result) {
+    return AnswerSlot(mouse_down_callback_, MouseDownCallback, result);
+}
+
+STDMETHODIMP CzorPlugin::setDisplayEventsCallback(VARIANT* EventCallback, VARIANT_BOOL* result) {
+    return AnswerSlot(display_events_callback_, EventCallback, result);
+}
+
+}  // namespace OrvexWebAPI

@@ -1,0 +1,82 @@
+#pragma once
+// CzorPlugin: the control a page instantiates, behind the class zorPlugin.
+#include <windows.h>
+#include <oaidl.h>
+
+#include <memory>
+
+#include "framework/TypeInfoDispatch.h"
+#include "script/AXJSConverter.h"
+#include "zorActiveX_h.h"
+
+namespace OrvexWebAPI {
+
+class CzorPlugin : public TypeInfoDispatch<IzorPlugin, &IID_IzorPlugin> {
+public:
+    CzorPlugin();
+    virtual ~CzorPlugin();
+
+    // The class object's creator; aggregation is not offered.
+    static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object);
+
+    IUnknown* InterfaceFor(REFIID riid);
+    HRESULT FinalConstruct();
+    void FinalRelease();
+
+    using CallbackSlot = std::shared_ptr<AXJSConverter::AXFuncBridge>;
+
+    STDMETHODIMP tavInit(VARIANT* retVal) override;
+    STDMETHODIMP tavStartProvisioning(BSTR appName, VARIANT* result) override;
+    STDMETHODIMP tavSendData(BSTR appName, LONG sessionHandle, LONG dataType, BSTR b64Data, VARIANT* result) override;
+    STDMETHODIMP tavReceiveData(BSTR appName, LONG sessionHandle, LONG dataType, LONG expDataLen, VARIANT* result) override;
+    STDMETHODIMP tavDeInit(VARIANT* result) override;
+    STDMETHODIMP tavEndProvisioning(BSTR appName, LONG sessionHandle, LONG expEncTokenLen, BSTR encTokenFilename, VARIANT* result) override;
+    STDMETHODIMP tavEndProvisioningDomainBinding(BSTR appName, LONG sessionHandle, LONG expEncTokenLen, BSTR encTokenFilename, LONG enableDomainBinding, BSTR bindingDomain, VARIANT* result) override;
+    STDMETHODIMP tavProcessSVPMessage(BSTR appName, LONG sessionHandle, BSTR b64Data, VARIANT* result) override;
+    STDMETHODIMP tavGetSVPMessage(BSTR appName, LONG sessionHandle, LONG expDataLen, VARIANT* result) override;
+    STDMETHODIMP tavSendAndReceiveData(BSTR appName, LONG sessionHandle, LONG dataType, BSTR b64InData, LONG expOutDataLen, VARIANT* result) override;
+    STDMETHODIMP tavGetCapabilities(BSTR appName, LONG type, LONG expDataLen, VARIANT* result) override;
+    STDMETHODIMP tavGetVersion(VARIANT* result) override;
+    STDMETHODIMP tavInstall(BSTR appName, BSTR srcFile, VARIANT* result) override;
+    STDMETHODIMP tavUninstall(BSTR appName, VARIANT* result) override;
+    STDMETHODIMP tavDoFWUpdate(VARIANT* result) override;
+    STDMETHODIMP tavGetOTP(BSTR appName, LONG sessionHandle, BSTR b64EncToken, BSTR b64VendorData, LONG expOTPLen, LONG expEncTokenLen, BSTR encTokenFilename, VARIANT* result) override;
+    STDMETHODIMP tavEnumerateTokensDomainBinding(VARIANT* result) override;
+    STDMETHODIMP tavDeleteTokenDomainBinding(BSTR encTokenFilename, VARIANT* result) override;
+    STDMETHODIMP tavRegisterEventCallback(BSTR appID, VARIANT* EventCallback, VARIANT* result) override;
+    STDMETHODIMP tavUnRegisterEventCallback(BSTR appID, VARIANT* result) override;
+    STDMETHODIMP getVersion(BSTR* result) override;
+    STDMETHODIMP mekInit(LONG CommsMode, BSTR AppletId, VARIANT* result) override;
+    STDMETHODIMP mekEstablishSession(VARIANT* result) override;
+    STDMETHODIMP mekDeInit(VARIANT* result) override;
+    STDMETHODIMP mekCloseSession(VARIANT* result) override;
+    STDMETHODIMP mekMouseUp(BSTR Dimensions, VARIANT* result) override;
+    STDMETHODIMP mekMouseDown(BSTR Dimensions, VARIANT* result) override;
+    STDMETHODIMP mekSubmitButton(BSTR CaptchaStr, VARIANT* result) override;
+    STDMETHODIMP mekCancelButton(VARIANT* result) override;
+    STDMETHODIMP mekClearButton(VARIANT* result) override;
+    STDMETHODIMP mekSubmitFrame(LONG ImageId, BSTR FramePosition, BSTR FrameBuffer, VARIANT* result) override;
+    STDMETHODIMP mekSendRecv(LONG dataType, BSTR InBuffer, LONG ExpectedLen, ULONG mekCommandID, VARIANT* result) override;
+    STDMETHODIMP mekRepaintImage(VARIANT* result) override;
+    STDMETHODIMP mekCreateStdImage(LONG ImageType, ULONG ImageId, BSTR ImagePos, BSTR ImageSize, LONG ImageColor, BSTR ButtonSize, LONG ButtonColor, LONG FontType, LONG FontColor, LONG CaptchaLen, BSTR LogoSize, BSTR LogoBuffer, LONG LogoSignatureLen, BSTR LogosignatureBuffer, VARIANT* result) override;
+    STDMETHODIMP mekProcessRemoteMekMessage(BSTR SessionId, ULONG ImageId, BSTR ChannelSetupMessage, BSTR b64EncToken, BSTR TokenFileName, BSTR RemoteMekBuffer, BSTR FramePosition, BSTR ImageSize, VARIANT* result) override;
+    STDMETHODIMP mekGetVersion(BSTR mekVersion, VARIANT* result) override;
+    STDMETHODIMP setMouseUpCallback(VARIANT* MouseUpCallback, VARIANT_BOOL* result) override;
+    STDMETHODIMP setMouseDownCallback(VARIANT* MouseDownCallback, VARIANT_BOOL* result) override;
+    STDMETHODIMP mekProcessSubmitAndGetResponse(VARIANT* result) override;
+    STDMETHODIMP mekGetButtonUpCount(VARIANT* result) override;
+    STDMETHODIMP setDisplayEventsCallback(VARIANT* EventCallback, VARIANT_BOOL* result) override;
+    STDMETHODIMP mekStatusToString(LONG mekStatus, VARIANT* result) override;
+    STDMETHODIMP getPlatformInfo(VARIANT* result) override;
+    STDMETHODIMP isUpdaterPromptRequired(VARIANT* result) override;
+    STDMETHODIMP tavStopInstance(LONG instanceID, VARIANT* result) override;
+    STDMETHODIMP getInstanceID(BSTR appID, VARIANT* result) override;
+
+private:
+    CallbackSlot mouse_up_callback_;
+    CallbackSlot mouse_down_callback_;
+    CallbackSlot display_events_callback_;
+    CallbackSlot agent_events_callback_;
+};
+
+}  // namespace OrvexWebAPI

@@ -1,0 +1,84 @@
+#pragma once
+// The COM identity of an object class T: reference counting, QueryInterface
+// over T's interface table, the module lock for the object's lifetime and the
+// final construction step. T provides:
+//   IUnknown* InterfaceFor(REFIID)   the interface for an identifier, or null
+//   HRESULT FinalConstruct()         after the constructor, before hand-out
+//   void FinalRelease()              when the last reference goes
+#include <windows.h>
+#include <unknwn.h>
+
+#include <new>
+#include <utility>
+
+#include "framework/ModuleLock.h"
+
+namespace OrvexWebAPI {
+
+template <class T>
+class ComObject final : public T {
+public:
+    template <class... Args>
+    explicit ComObject(Args&&... args) : T(std::forward<Args>(args)...) {
+        LockModule();
+    }
+    ~ComObject() override { UnlockModule(); }
+
+    // Creates the object and asks it for riid; the object is destroyed when
+    // construction fails or riid is refused.
+    template <class... Args>
+    static HRESULT CreateInstance(REFIID riid, void** object, Args&&... args) {
+        if (object == nullptr) return E_POINTER;
+        *object = nullptr;
+        ComObject* made = nullptr;
+        try {
+            made = new ComObject(std::forward<Args>(args)...);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (...) {
+            return E_FAIL;
+        }
+        made->references_ = 1;
+        HRESULT hr;
+        try {
+            hr = made->FinalConstruct();
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+        } catch (...) {
+            hr = E_FAIL;
+        }
+        if (FAILED(hr)) {
+            // Never handed out: no final release for a half-made object.
+            delete made;
+            return hr;
+        }
+        hr = made->QueryInterface(riid, object);
+        made->Release();
+        return hr;
+    }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        IUnknown* found = this->InterfaceFor(riid);
+        *object = found;
+        if (found == nullptr) return E_NOINTERFACE;
+        found->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0) {
+            // Keeps the object alive while its final release calls out.
+            references_ = 1;
+            this->FinalRelease();
+            delete this;
+        }
+        return static_cast<ULONG>(left);
+    }
+
+private:
+    volatile LONG references_ = 0;
+};
+
+}  // namespace OrvexWebAPI

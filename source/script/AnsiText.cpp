@@ -1,0 +1,53 @@
+#include "script/AnsiText.h"
+
+#include <climits>
+#include <cwchar>
+#include <new>
+#include <stdexcept>
+
+namespace OrvexWebAPI {
+
+namespace {
+size_t LengthToZero(const wchar_t* text, size_t length) {
+    const wchar_t* zero = std::wmemchr(text, L'\0', length);
+    return zero ? static_cast<size_t>(zero - text) : length;
+}
+}  // namespace
+
+std::string WideToAnsi(const wchar_t* text, size_t length) {
+    if (text == nullptr) return std::string();
+    length = LengthToZero(text, length);
+    if (length == 0) return std::string();
+    if (length > INT_MAX) throw std::runtime_error("Failed to convert text");
+    const int wide = static_cast<int>(length);
+    const int needed = WideCharToMultiByte(CP_ACP, 0, text, wide, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) throw std::runtime_error("Failed to convert text");
+    std::string out(static_cast<size_t>(needed), '\0');
+    if (WideCharToMultiByte(CP_ACP, 0, text, wide, &out[0], needed, nullptr, nullptr) != needed)
+        throw std::runtime_error("Failed to convert text");
+    return out;
+}
+
+std::string BstrToAnsi(BSTR text) { return text ? WideToAnsi(text, SysStringLen(text)) : std::string(); }
+
+std::wstring AnsiToWide(const std::string& text) {
+    const size_t length = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
+    if (length == 0) return std::wstring();
+    if (length > INT_MAX) throw std::runtime_error("Failed to convert text");
+    const int narrow = static_cast<int>(length);
+    const int needed = MultiByteToWideChar(CP_ACP, 0, text.data(), narrow, nullptr, 0);
+    if (needed <= 0) throw std::runtime_error("Failed to convert text");
+    std::wstring out(static_cast<size_t>(needed), L'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, text.data(), narrow, &out[0], needed) != needed)
+        throw std::runtime_error("Failed to convert text");
+    return out;
+}
+
+BSTR AnsiToBstr(const std::string& text) {
+    const std::wstring wide = AnsiToWide(text);
+    BSTR out = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    if (out == nullptr) throw std::bad_alloc();
+    return out;
+}
+
+}  // namespace OrvexWebAPI
