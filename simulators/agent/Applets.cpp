@@ -1,0 +1,92 @@
+// Applets on the device. An install reads the package file it is given, so
+// that a missing or unreadable package is refused as a device would, and
+// records the applet with the package's size; the journal line shows the
+// path and the size. Installed applets outlast TAV_DeInit.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "AgentExports.h"
+#include "ExportCall.h"
+#include "SessionOwners.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+bool PackageSize(const wchar_t* path, uint32_t& size) {
+    const std::unique_ptr<FILE, FileCloser> file(_wfopen(path, L"rb"));
+    if (!file) {
+        return false;
+    }
+    char chunk[4096];
+    size = 0;
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
+        size += static_cast<uint32_t>(read);
+    }
+    return std::ferror(file.get()) == 0;
+}
+
+TavStatus Install(ExportCall& call, const char* appletId, const wchar_t* packagePath) {
+    if (const TavStatus refused = call.RequireInitialised()) {
+        return refused;
+    }
+    if (!IsNamed(appletId) || packagePath == nullptr) {
+        return ZorSim::kStatusInvalidArgument;
+    }
+    uint32_t size = 0;
+    if (!PackageSize(packagePath, size)) {
+        return ZorSim::kStatusPackageUnreadable;
+    }
+    call.Device().installedApplets[appletId] = size;
+    call.Output("bytes", size);
+    return kTavOk;
+}
+
+TavStatus Uninstall(ExportCall& call, const char* appletId) {
+    if (const TavStatus refused = call.RequireInitialised()) {
+        return refused;
+    }
+    if (!IsNamed(appletId)) {
+        return ZorSim::kStatusInvalidArgument;
+    }
+    return call.Device().installedApplets.erase(appletId) == 0 ? ZorSim::kStatusUnknownApplet : kTavOk;
+}
+
+}  // namespace
+
+extern "C" TavStatus TAV_API TAV_Install(const char* appletId, const wchar_t* packagePath) {
+    return RunExport("TAV_Install", {ArgText("applet", appletId), ArgWideText("path", packagePath)},
+                     [&](ExportCall& call) { return Install(call, appletId, packagePath); });
+}
+
+extern "C" TavStatus TAV_API TAV_InstallOTPS(const char* appletId, const wchar_t* packagePath) {
+    return RunExport("TAV_InstallOTPS", {ArgText("applet", appletId), ArgWideText("path", packagePath)},
+                     [&](ExportCall& call) { return Install(call, appletId, packagePath); });
+}
+
+extern "C" TavStatus TAV_API TAV_Uninstall(const char* appletId) {
+    return RunExport("TAV_Uninstall", {ArgText("applet", appletId)},
+                     [&](ExportCall& call) { return Uninstall(call, appletId); });
+}
+
+extern "C" TavStatus TAV_API TAV_UninstallOTPS(const char* appletId) {
+    return RunExport("TAV_UninstallOTPS", {ArgText("applet", appletId)},
+                     [&](ExportCall& call) { return Uninstall(call, appletId); });
+}
+
+// State 1 when the applet is installed, else 0; answers also before TAV_Init.
+extern "C" TavStatus TAV_API TAV_GetOTPSStatus(const char* appletId, uint32_t* state) {
+    return RunExport("TAV_GetOTPSStatus", {ArgText("applet", appletId)}, [&](ExportCall& call) {
+        if (!IsNamed(appletId) || state == nullptr) {
+            return ZorSim::kStatusInvalidArgument;
+        }
+        *state = call.Device().installedApplets.count(appletId) != 0 ? 1 : 0;
+        call.Output("state", *state);
+        return kTavOk;
+    });
+}

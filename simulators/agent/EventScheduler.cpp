@@ -1,0 +1,130 @@
+#include "EventScheduler.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "SimulatorInterface.h"
+
+namespace {
+
+struct ModuleReleaser {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using ModuleReference = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleReleaser>;
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using ThreadHandle = std::unique_ptr<void, HandleCloser>;
+
+void Fire(const PendingEvent& event) {
+    const auto length = static_cast<uint32_t>(event.data.size());
+    if (event.appCallback != nullptr) {
+        event.appCallback(event.app.c_str(), length, event.data.data(), event.source);
+    } else if (event.instanceCallback != nullptr) {
+        event.instanceCallback(event.instance, length, event.data.data(), event.source, event.context);
+    }
+}
+
+// Queues the rest of the series before the event fires, so that a
+// registration ended meanwhile cancels it.
+void QueueNextOfSeries(SimulatorState& state, Clock::time_point due, const PendingEvent& event) {
+    if (event.remaining <= 1) {
+        return;
+    }
+    try {
+        PendingEvent next = event;
+        --next.remaining;
+        state.pendingEvents.emplace(due + event.interval, std::move(next));
+    } catch (const std::bad_alloc&) {
+        // The series ends early; the event at hand still fires.
+    }
+}
+
+void DeliverEvents(SimulatorState& state) noexcept {
+    std::unique_lock<std::mutex> lock(state.lock);
+    while (!state.pendingEvents.empty()) {
+        const auto first = state.pendingEvents.begin();
+        const Clock::time_point due = first->first;
+        if (Clock::now() < due) {
+            state.eventsChanged.wait_until(lock, due);
+            continue;
+        }
+        const PendingEvent event = std::move(first->second);
+        state.pendingEvents.erase(first);
+        QueueNextOfSeries(state, due, event);
+        lock.unlock();
+        Fire(event);
+        lock.lock();
+    }
+    state.eventThreadRunning = false;
+}
+
+DWORD WINAPI EventThreadMain(void* module) {
+    DeliverEvents(State());
+    FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+}
+
+bool StartEventThread() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&EventThreadMain),
+                            &module)) {
+        return false;
+    }
+    ModuleReference reference(module);
+    const ThreadHandle thread(CreateThread(nullptr, 0, EventThreadMain, module, 0, nullptr));
+    if (!thread) {
+        return false;
+    }
+    reference.release();  // now the thread's, given back as it exits
+    return true;
+}
+
+template <typename Matches>
+void CancelEvents(SimulatorState& state, Matches matches) {
+    for (auto it = state.pendingEvents.begin(); it != state.pendingEvents.end();) {
+        it = matches(it->second) ? state.pendingEvents.erase(it) : std::next(it);
+    }
+    state.eventsChanged.notify_all();
+}
+
+}  // namespace
+
+TavStatus ScheduleEvents(SimulatorState& state, const Settings& settings, PendingEvent target) {
+    if (settings.eventCount == 0) {
+        return kTavOk;
+    }
+    const Clock::duration interval = std::chrono::milliseconds(settings.eventDelayMs);
+    target.source = settings.eventSource;
+    target.remaining = settings.eventCount;
+    target.interval = interval;
+    std::multimap<Clock::time_point, PendingEvent>::iterator queued;
+    try {
+        target.data = settings.eventData;
+        queued = state.pendingEvents.emplace(Clock::now() + interval, std::move(target));
+    } catch (const std::bad_alloc&) {
+        return ZorSim::kStatusInternalFault;
+    }
+    if (!state.eventThreadRunning) {
+        if (!StartEventThread()) {
+            state.pendingEvents.erase(queued);
+            return ZorSim::kStatusInternalFault;
+        }
+        state.eventThreadRunning = true;
+    }
+    state.eventsChanged.notify_all();
+    return kTavOk;
+}
+
+void CancelAppEvents(SimulatorState& state, const std::string& app) {
+    CancelEvents(state, [&](const PendingEvent& event) { return event.appCallback != nullptr && event.app == app; });
+}
+
+void CancelInstanceEvents(SimulatorState& state, uint32_t instance) {
+    CancelEvents(state, [&](const PendingEvent& event) {
+        return event.instanceCallback != nullptr && event.instance == instance;
+    });
+}

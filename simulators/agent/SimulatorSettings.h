@@ -1,0 +1,54 @@
+#pragma once
+// Settings of the agent simulator, for tests and demos. The control never
+// reads them. The simulator reads them afresh at every export call, so a
+// change takes effect at the next call without reloading the library.
+//
+// Key: HKEY_CURRENT_USER\Software\ZorSimulators\Agent. When the process's
+// environment variable ZORSIM_AGENT_PROFILE is set and not empty, the sub-key
+// of that name below it is read instead: test programs that run side by side
+// in one Wine prefix then keep out of each other's settings.
+
+#include <cstdint>
+
+namespace ZorSim {
+
+inline constexpr wchar_t kAgentKey[] = L"Software\\ZorSimulators\\Agent";
+inline constexpr wchar_t kProfileVariable[] = L"ZORSIM_AGENT_PROFILE";
+
+// DWORD: the low byte of the TAV_GetVersion value; 3 or more makes a
+// third-generation device, below 3 one that refuses the TAV3_ exports.
+inline constexpr wchar_t kGeneration[] = L"Generation";
+inline constexpr uint32_t kDefaultGeneration = 3;
+
+// REG_SZ export name and DWORD status: a call of that export answers the
+// status at once and changes nothing (out values and buffers untouched).
+inline constexpr wchar_t kFailExport[] = L"FailExport";
+inline constexpr wchar_t kFailStatus[] = L"FailStatus";
+inline constexpr uint32_t kDefaultFailStatus = 0x2F;
+
+// Events fired after each callback registration (TAV_RegisterEventCb, or
+// TAV3_StartInstance with a callback), from a thread of the simulator:
+// EventCount events (DWORD, 0 for none), the first EventDelayMs (DWORD)
+// after the registration and each further one EventDelayMs after the one
+// before, carrying EventData (REG_BINARY) and the low byte of EventSource.
+inline constexpr wchar_t kEventDelayMs[] = L"EventDelayMs";
+inline constexpr wchar_t kEventCount[] = L"EventCount";
+inline constexpr wchar_t kEventData[] = L"EventData";
+inline constexpr wchar_t kEventSource[] = L"EventSource";
+inline constexpr uint32_t kDefaultEventDelayMs = 300;
+inline constexpr uint32_t kDefaultEventCount = 1;
+inline constexpr char kDefaultEventData[] = "USER_PRESENCE";  // sent without its NUL
+inline constexpr uint32_t kDefaultEventSource = 2;
+
+// REG_SZ path of a text file to which every call of an agent export appends
+// one line, also when the call was refused or its failure injected:
+//   <ExportName> <inputs> -> <status>[ <outputs>]
+// inputs and outputs are blank-separated key=value pairs; a text is quoted
+// ("..." with \" \\ and \xNN escapes) or null; a length pointer shows the
+// capacity it holds, or null; bytes passed in show as their count only. E.g.
+//   TAV_GetCapabilities app=null type=0 len=0 -> 11 len=32
+//   TAV3_StartInstance app="demo" callback=set context=set -> 0 instance=1
+// A journal that cannot be written is skipped without changing the answer.
+inline constexpr wchar_t kJournal[] = L"Journal";
+
+}  // namespace ZorSim

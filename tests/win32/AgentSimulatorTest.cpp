@@ -1,0 +1,523 @@
+// The agent simulator as the control meets it: libraries loaded by path,
+// exports bound by name, settings through the simulator's registry key.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimulatorInterface.h"
+#include "SimulatorSettings.h"
+#include "agent/AgentLibrary.h"
+#include "framework/Owners.h"
+
+namespace {
+
+using OrvexWebAPI::UniqueHKey;
+using OrvexWebAPI::UniqueModule;
+
+std::string LibraryPath(const char* file) {
+    std::string path = std::string("Z:") + SIM_AGENT_DIR + "/" + file;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+template <class Fn>
+Fn Bind(HMODULE library, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+struct Agent {
+#define ZORSIM_TEST_SLOT(name, parameters) name##Fn name = nullptr;
+    TAV_AGENT_EXPORTS(ZORSIM_TEST_SLOT)
+#undef ZORSIM_TEST_SLOT
+    SIM_CallCountFn callCount = nullptr;
+    SIM_ResetFn reset = nullptr;
+
+    void BindAll(HMODULE library) {
+#define ZORSIM_TEST_BIND(name, parameters) name = Bind<name##Fn>(library, #name);
+        TAV_AGENT_EXPORTS(ZORSIM_TEST_BIND)
+#undef ZORSIM_TEST_BIND
+        callCount = Bind<SIM_CallCountFn>(library, "SIM_CallCount");
+        reset = Bind<SIM_ResetFn>(library, "SIM_Reset");
+    }
+};
+
+// What the callbacks saw, from whichever thread the simulator used.
+struct SeenEvent {
+    DWORD thread = 0;
+    std::string app;
+    uint32_t instance = 0;
+    std::vector<uint8_t> data;
+    uint8_t source = 0;
+    void* context = nullptr;
+};
+
+class EventLog {
+public:
+    void Add(SeenEvent event) {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            events_.push_back(std::move(event));
+        }
+        changed_.notify_all();
+    }
+    // The events seen once `count` have arrived or the time is up.
+    std::vector<SeenEvent> WaitFor(size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> lock(lock_);
+        changed_.wait_for(lock, limit, [&] { return events_.size() >= count; });
+        return events_;
+    }
+    void Clear() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        events_.clear();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<SeenEvent> events_;
+};
+
+EventLog g_events;
+
+void TAV_API OnAppEvent(const char* app, uint32_t length, const uint8_t* data, uint8_t source) {
+    SeenEvent event;
+    event.thread = GetCurrentThreadId();
+    event.app = app != nullptr ? app : "<null>";
+    event.data.assign(data, data + length);
+    event.source = source;
+    g_events.Add(std::move(event));
+}
+
+void TAV_API OnInstanceEvent(uint32_t instance, uint32_t length, const uint8_t* data, uint8_t source, void* context) {
+    SeenEvent event;
+    event.thread = GetCurrentThreadId();
+    event.instance = instance;
+    event.data.assign(data, data + length);
+    event.source = source;
+    event.context = context;
+    g_events.Add(std::move(event));
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using UniqueCFile = std::unique_ptr<FILE, FileCloser>;
+
+// A profile of this process's own keeps other test programs' settings out.
+std::wstring ProfileName() {
+    return L"AgentSimulatorTest-" + std::to_wstring(GetCurrentProcessId());
+}
+
+std::wstring ProfileKeyPath() {
+    return std::wstring(ZorSim::kAgentKey) + L"\\" + ProfileName();
+}
+
+std::wstring TempFilePath(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"AgentSimulatorTest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
+}
+
+std::vector<std::string> ReadLines(const std::wstring& path) {
+    std::vector<std::string> lines;
+    const UniqueCFile file(_wfopen(path.c_str(), L"rb"));
+    if (!file) return lines;
+    std::string text;
+    char chunk[512];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) text.append(chunk, read);
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// tav.dll under a registry profile of this process's own, reset before each
+// test, with the settings written through the helpers.
+class AgentSimulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str()));
+        RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKeyPath().c_str());
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ProfileKeyPath().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                  key_.put(), nullptr),
+                  ERROR_SUCCESS);
+        library_.reset(LoadLibraryA(LibraryPath("tav.dll").c_str()));
+        ASSERT_TRUE(library_) << LibraryPath("tav.dll");
+        agent_.BindAll(library_.get());
+        ASSERT_NE(agent_.reset, nullptr);
+        agent_.reset();
+        g_events.Clear();
+    }
+
+    void TearDown() override {
+        if (agent_.reset != nullptr) agent_.reset();
+        key_.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKeyPath().c_str());
+        for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+    }
+
+    void SetDword(const wchar_t* name, DWORD value) {
+        ASSERT_EQ(RegSetValueExW(key_.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
+                  ERROR_SUCCESS);
+    }
+    void SetText(const wchar_t* name, const std::wstring& value) {
+        ASSERT_EQ(RegSetValueExW(key_.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    void SetBinary(const wchar_t* name, const std::vector<uint8_t>& value) {
+        ASSERT_EQ(RegSetValueExW(key_.get(), name, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size())),
+                  ERROR_SUCCESS);
+    }
+    void Remove(const wchar_t* name) { RegDeleteValueW(key_.get(), name); }
+
+    std::wstring TempFile(const wchar_t* name) {
+        files_.push_back(TempFilePath(name));
+        DeleteFileW(files_.back().c_str());
+        return files_.back();
+    }
+
+    uint32_t StartInstance(const char* app, TavEventCallback3 callback = nullptr, void* context = nullptr) {
+        uint32_t instance = 0;
+        EXPECT_EQ(agent_.TAV3_StartInstance(app, callback, context, &instance), kTavOk) << app;
+        return instance;
+    }
+
+    UniqueHKey key_;
+    UniqueModule library_;
+    Agent agent_;
+    std::vector<std::wstring> files_;
+};
+
+TEST(AgentSimulatorLibraries, EachVariantExportsItsTable) {
+    struct Case {
+        std::vector<const char*> files;  // the library and its copies in install folders
+        bool allBut;                     // names lists what is missing rather than what is there
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {{"tav.dll", "installs/primary/tav.dll", "installs/both/tav.dll"}, true, {}},
+        {{"otpTav.dll", "installs/fallback/otpTav.dll", "installs/both/otpTav.dll"}, true, {}},
+        {{"tav-init-only.dll", "installs/init-only/tav.dll"}, false, {"TAV_Init"}},
+        {{"tav-otpcaps-only.dll", "installs/otpcaps-only/tav.dll"}, false, {"TAV_GetOTPCapabilities"}},
+        {{"tav-no-tav3-receive.dll", "installs/no-tav3-receive/tav.dll"}, true, {"TAV3_ReceiveData"}},
+        {{"tav-no-tav2-receive.dll", "installs/no-tav2-receive/tav.dll"}, true, {"TAV_ReceiveData"}},
+        {{"tav-fallbacks-only.dll", "installs/fallbacks-only/tav.dll"},
+         true,
+         {"TAV_GetCapabilities", "TAV_Install", "TAV_Uninstall"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : c.files) {
+            const UniqueModule library(LoadLibraryA(LibraryPath(file).c_str()));
+            ASSERT_TRUE(library) << file;
+            for (const char* name : kTavExportNames) {
+                const bool expected = c.allBut != (c.names.count(name) != 0);
+                EXPECT_EQ(GetProcAddress(library.get(), name) != nullptr, expected) << file << " " << name;
+            }
+            EXPECT_NE(GetProcAddress(library.get(), "SIM_CallCount"), nullptr) << file;
+            EXPECT_NE(GetProcAddress(library.get(), "SIM_Reset"), nullptr) << file;
+        }
+    }
+    EXPECT_EQ(GetFileAttributesA(LibraryPath("installs/fallback/tav.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(AgentSimulatorTest, CapabilityLengthIsNegotiated) {
+    const struct {
+        const char* name;
+        TAV_GetCapabilitiesFn call;
+    } exports[] = {{"TAV_GetCapabilities", agent_.TAV_GetCapabilities},
+                   {"TAV_GetOTPCapabilities", agent_.TAV_GetOTPCapabilities}};
+    for (const auto& e : exports) {
+        for (const int32_t type : {0, 1}) {
+            SCOPED_TRACE(std::string(e.name) + " type " + std::to_string(type));
+            uint16_t len = 0;
+            ASSERT_EQ(e.call(nullptr, type, &len, nullptr), kTavBufferTooSmall);
+            const uint16_t needed = len;
+            ASSERT_GT(needed, 0);
+
+            std::vector<uint8_t> buffer(needed + 8, 0xCC);
+            len = static_cast<uint16_t>(needed - 1);
+            EXPECT_EQ(e.call(nullptr, type, &len, buffer.data()), kTavBufferTooSmall);
+            EXPECT_EQ(len, needed);
+            EXPECT_EQ(buffer[0], 0xCC);
+
+            len = static_cast<uint16_t>(buffer.size());
+            ASSERT_EQ(e.call("app", type, &len, buffer.data()), kTavOk);
+            EXPECT_EQ(len, needed);
+            EXPECT_EQ(buffer[needed], 0xCC);
+            // The first entry of each record is tag 1 (generation) or 0x10 (algorithms), one byte long.
+            EXPECT_EQ(buffer[0], type == 0 ? 0x01 : 0x10);
+            EXPECT_EQ(buffer[1], 1);
+        }
+    }
+    uint16_t len = 100;
+    std::vector<uint8_t> buffer(len);
+    EXPECT_EQ(agent_.TAV_GetCapabilities(nullptr, 7, &len, buffer.data()), ZorSim::kStatusInvalidArgument);
+}
+
+TEST_F(AgentSimulatorTest, GenerationSetsVersionLowByteAndTheInstanceExports) {
+    const struct {
+        DWORD setting;  // 0: value absent
+        uint32_t generation;
+        TavStatus startInstance;
+    } cases[] = {{0, 3, kTavOk}, {2, 2, ZorSim::kStatusNotSupported}, {3, 3, kTavOk}, {4, 4, kTavOk}};
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        if (c.setting == 0) {
+            Remove(ZorSim::kGeneration);
+        } else {
+            SetDword(ZorSim::kGeneration, c.setting);
+        }
+        uint32_t version = 0;
+        ASSERT_EQ(agent_.TAV_GetVersion(&version), kTavOk);
+        EXPECT_EQ(version & 0xFF, c.generation);
+        EXPECT_EQ(version >> 8, 0x050207u);
+
+        uint16_t len = 64;
+        std::vector<uint8_t> caps(len);
+        ASSERT_EQ(agent_.TAV_GetCapabilities(nullptr, 0, &len, caps.data()), kTavOk);
+        EXPECT_EQ(caps[2], c.generation);
+
+        uint32_t instance = 0;
+        EXPECT_EQ(agent_.TAV3_StartInstance("app", nullptr, nullptr, &instance), c.startInstance);
+    }
+}
+
+TEST_F(AgentSimulatorTest, InitialisedStateGatesTheDevice) {
+    uint32_t version = 0;
+    uint32_t instance = 0;
+    EXPECT_EQ(agent_.TAV_GetVersion(&version), kTavOk);
+    EXPECT_EQ(agent_.TAV3_StartInstance("app", nullptr, nullptr, &instance), ZorSim::kStatusNotInitialised);
+    EXPECT_EQ(agent_.TAV_DeInit(), ZorSim::kStatusNotInitialised);
+
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    const uint32_t before = StartInstance("app");
+    EXPECT_EQ(agent_.TAV_DeInit(), kTavOk);
+    EXPECT_EQ(agent_.TAV_DeInit(), ZorSim::kStatusNotInitialised);
+
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    EXPECT_EQ(agent_.TAV3_StopInstance(before), ZorSim::kStatusUnknownInstance);
+}
+
+TEST_F(AgentSimulatorTest, InstancesGetIncreasingIdsAndUnknownOnesAreRejected) {
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    const uint32_t first = StartInstance("alpha");
+    const uint32_t second = StartInstance("beta");
+    EXPECT_NE(first, 0u);
+    EXPECT_GT(second, first);
+    uint32_t untouched = 0xDEAD;
+    EXPECT_EQ(agent_.TAV3_StartInstance(nullptr, nullptr, nullptr, &untouched), ZorSim::kStatusInvalidArgument);
+    EXPECT_EQ(untouched, 0xDEADu);
+
+    EXPECT_EQ(agent_.TAV3_StopInstance(second + 100), ZorSim::kStatusUnknownInstance);
+    EXPECT_EQ(agent_.TAV3_StopInstance(first), kTavOk);
+    EXPECT_EQ(agent_.TAV3_StopInstance(first), ZorSim::kStatusUnknownInstance);
+    int32_t session = 0;
+    EXPECT_EQ(agent_.TAV3_StartProvisioning(first, &session), ZorSim::kStatusUnknownInstance);
+    EXPECT_EQ(agent_.TAV3_StartProvisioning(second, &session), kTavOk);
+}
+
+TEST_F(AgentSimulatorTest, EventsFireLaterFromTheSimulatorsThread) {
+    SetDword(ZorSim::kEventDelayMs, 80);
+    SetBinary(ZorSim::kEventData, {0x01, 0x00, 0xFE});
+    SetDword(ZorSim::kEventSource, 7);
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+
+    int context = 0;
+    const auto registered = std::chrono::steady_clock::now();
+    const uint32_t instance = StartInstance("third", OnInstanceEvent, &context);
+    ASSERT_EQ(agent_.TAV_RegisterEventCb("second", OnAppEvent), kTavOk);
+    EXPECT_TRUE(g_events.WaitFor(1, std::chrono::milliseconds(0)).empty()) << "fired during the registration";
+
+    const std::vector<SeenEvent> seen = g_events.WaitFor(2, std::chrono::seconds(5));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(std::chrono::steady_clock::now() - registered, std::chrono::milliseconds(70));
+    for (const SeenEvent& event : seen) {
+        EXPECT_NE(event.thread, GetCurrentThreadId());
+        EXPECT_EQ(event.data, (std::vector<uint8_t>{0x01, 0x00, 0xFE}));
+        EXPECT_EQ(event.source, 7);
+        if (event.app.empty()) {
+            EXPECT_EQ(event.instance, instance);
+            EXPECT_EQ(event.context, &context);
+        } else {
+            EXPECT_EQ(event.app, "second");
+        }
+    }
+}
+
+TEST_F(AgentSimulatorTest, EventCountAndDefaultsShapeTheSeries) {
+    SetDword(ZorSim::kEventDelayMs, 20);
+    SetDword(ZorSim::kEventCount, 3);
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    ASSERT_EQ(agent_.TAV_RegisterEventCb("app", OnAppEvent), kTavOk);
+    const std::vector<SeenEvent> seen = g_events.WaitFor(3, std::chrono::seconds(5));
+    ASSERT_EQ(seen.size(), 3u);
+    const std::string payload(ZorSim::kDefaultEventData);
+    EXPECT_EQ(seen[2].data, std::vector<uint8_t>(payload.begin(), payload.end()));
+    EXPECT_EQ(seen[2].source, ZorSim::kDefaultEventSource);
+    EXPECT_EQ(g_events.WaitFor(4, std::chrono::milliseconds(200)).size(), 3u);
+}
+
+TEST_F(AgentSimulatorTest, EndingARegistrationCancelsItsEvents) {
+    SetDword(ZorSim::kEventDelayMs, 150);
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    ASSERT_EQ(agent_.TAV_RegisterEventCb("app", OnAppEvent), kTavOk);
+    EXPECT_EQ(agent_.TAV_RegisterEventCb("app", OnAppEvent), ZorSim::kStatusAlreadyRegistered);
+    EXPECT_EQ(agent_.TAV_UnregisterEventCb("app"), kTavOk);
+    EXPECT_EQ(agent_.TAV_UnregisterEventCb("app"), ZorSim::kStatusNotRegistered);
+    EXPECT_EQ(agent_.TAV3_StopInstance(StartInstance("stopped", OnInstanceEvent)), kTavOk);
+    StartInstance("deinitialised", OnInstanceEvent);
+    EXPECT_EQ(agent_.TAV_DeInit(), kTavOk);
+    EXPECT_TRUE(g_events.WaitFor(1, std::chrono::milliseconds(500)).empty());
+}
+
+TEST_F(AgentSimulatorTest, InjectedFailureAnswersItsStatusAndChangesNothing) {
+    const struct {
+        DWORD status;  // 0: FailStatus absent
+        TavStatus expected;
+    } cases[] = {{77, 77}, {0, static_cast<TavStatus>(ZorSim::kDefaultFailStatus)}};
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        SetText(ZorSim::kFailExport, L"TAV3_StartInstance");
+        if (c.status == 0) {
+            Remove(ZorSim::kFailStatus);
+        } else {
+            SetDword(ZorSim::kFailStatus, c.status);
+        }
+        uint32_t instance = 0xDEAD;
+        EXPECT_EQ(agent_.TAV3_StartInstance("app", nullptr, nullptr, &instance), c.expected);
+        EXPECT_EQ(instance, 0xDEADu);
+        int32_t session = 0;
+        EXPECT_EQ(agent_.TAV_StartProvisioning("app", &session), kTavOk);
+
+        Remove(ZorSim::kFailExport);
+        EXPECT_EQ(StartInstance("app"), 1u);
+        agent_.reset();
+        ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    }
+}
+
+TEST_F(AgentSimulatorTest, JournalHasOneLinePerCallAndCountsMatch) {
+    const std::wstring journal = TempFile(L"journal.txt");
+    SetText(ZorSim::kJournal, journal);
+    uint32_t version = 0;
+    uint16_t len = 0;
+    uint32_t instance = 0;
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    ASSERT_EQ(agent_.TAV_GetVersion(&version), kTavOk);
+    ASSERT_EQ(agent_.TAV_GetCapabilities(nullptr, 0, &len, nullptr), kTavBufferTooSmall);
+    ASSERT_EQ(agent_.TAV_GetCapabilities(nullptr, 0, &len, nullptr), ZorSim::kStatusInvalidArgument);
+    ASSERT_EQ(agent_.TAV3_StartInstance("say \"hi\"\n", nullptr, &len, &instance), kTavOk);
+    EXPECT_EQ(agent_.TAV3_StopInstance(99), ZorSim::kStatusUnknownInstance);
+    SetText(ZorSim::kFailExport, L"TAV_DoFWUpdate");
+    SetDword(ZorSim::kFailStatus, 5);
+    EXPECT_EQ(agent_.TAV_DoFWUpdate(), 5);
+
+    const std::vector<std::string> expected = {
+        "TAV_Init -> 0",
+        "TAV_GetVersion version=set -> 0 version=" + std::to_string(version),
+        "TAV_GetCapabilities app=null type=0 len=0 -> 11 len=32",
+        "TAV_GetCapabilities app=null type=0 len=32 -> 33",
+        "TAV3_StartInstance app=\"say \\\"hi\\\"\\x0A\" callback=null context=set -> 0 instance=1",
+        "TAV3_StopInstance instance=99 -> 34",
+        "TAV_DoFWUpdate -> 5",
+    };
+    EXPECT_EQ(ReadLines(journal), expected);
+
+    EXPECT_EQ(agent_.callCount("TAV_GetCapabilities"), 2u);
+    EXPECT_EQ(agent_.callCount("TAV_DoFWUpdate"), 1u);
+    EXPECT_EQ(agent_.callCount("TAV_GetOTP"), 0u);
+    EXPECT_EQ(agent_.callCount(nullptr), 0u);
+    agent_.reset();
+    EXPECT_EQ(agent_.callCount("TAV_GetCapabilities"), 0u);
+}
+
+TEST_F(AgentSimulatorTest, ProvisioningSessionsNegotiateAndEnd) {
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    const uint32_t owner = StartInstance("owner");
+    const uint32_t other = StartInstance("other");
+    int32_t session = 0;
+    ASSERT_EQ(agent_.TAV3_StartProvisioning(owner, &session), kTavOk);
+    const uint8_t request[] = {1, 2, 3, 4};
+    EXPECT_EQ(agent_.TAV3_SendData(owner, session, 5, sizeof(request), request), kTavOk);
+    EXPECT_EQ(agent_.TAV3_SendData(other, session, 5, sizeof(request), request), ZorSim::kStatusUnknownSession);
+    EXPECT_EQ(agent_.TAV_SendData("owner", session, 5, sizeof(request), request), ZorSim::kStatusUnknownSession);
+
+    uint16_t len = 0;
+    ASSERT_EQ(agent_.TAV3_ReceiveData(owner, session, 600, &len, nullptr), kTavBufferTooSmall);
+    std::vector<uint8_t> message(len);
+    ASSERT_EQ(agent_.TAV3_ReceiveData(owner, session, 600, &len, message.data()), kTavOk);
+    EXPECT_EQ(len, message.size());
+    EXPECT_EQ(std::string(message.begin(), message.begin() + 4), "ZSIM");
+
+    len = 0;
+    ASSERT_EQ(agent_.TAV3_EndProvisioning(owner, session, &len, nullptr), kTavBufferTooSmall);
+    std::vector<uint8_t> token(len);
+    ASSERT_EQ(agent_.TAV3_EndProvisioning(owner, session, &len, token.data()), kTavOk);
+    EXPECT_EQ(std::string(token.begin(), token.begin() + 4), "ZSTK");
+    EXPECT_EQ(agent_.TAV3_ReceiveData(owner, session, 600, &len, token.data()), ZorSim::kStatusUnknownSession);
+}
+
+TEST_F(AgentSimulatorTest, OtpLengthsAreNegotiatedTogether) {
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    const uint8_t token[] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    uint16_t otpLen = 0;
+    uint16_t tokenLen = 0;
+    ASSERT_EQ(agent_.TAV_GetOTP("app", 0, sizeof(token), token, 0, nullptr, &otpLen, nullptr, &tokenLen, nullptr),
+              kTavBufferTooSmall);
+    EXPECT_EQ(otpLen, 6);
+    EXPECT_EQ(tokenLen, sizeof(token));
+
+    char otp[7] = {};
+    tokenLen = 0;
+    ASSERT_EQ(agent_.TAV_GetOTP("app", 0, sizeof(token), token, 0, nullptr, &otpLen, reinterpret_cast<uint8_t*>(otp),
+                                &tokenLen, nullptr),
+              kTavOk);
+    EXPECT_EQ(otpLen, 6);
+    EXPECT_EQ(tokenLen, 0);
+    EXPECT_EQ(std::string(otp).find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(agent_.TAV_GetOTP("app", 0, 0, nullptr, 0, nullptr, &otpLen, reinterpret_cast<uint8_t*>(otp), &tokenLen,
+                                nullptr),
+              ZorSim::kStatusInvalidArgument);
+}
+
+TEST_F(AgentSimulatorTest, InstallReadsThePackageAndRecordsTheApplet) {
+    const std::wstring package = TempFile(L"applet.vlet");
+    {
+        const UniqueCFile file(_wfopen(package.c_str(), L"wb"));
+        ASSERT_TRUE(file);
+        const std::string bytes(300, 'p');
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
+    }
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    uint32_t state = 9;
+    EXPECT_EQ(agent_.TAV_Install("A000", TempFilePath(L"missing.vlet").c_str()), ZorSim::kStatusPackageUnreadable);
+    EXPECT_EQ(agent_.TAV_InstallOTPS("A000", package.c_str()), kTavOk);
+    ASSERT_EQ(agent_.TAV_GetOTPSStatus("A000", &state), kTavOk);
+    EXPECT_EQ(state, 1u);
+    EXPECT_EQ(agent_.TAV_Uninstall("A000"), kTavOk);
+    EXPECT_EQ(agent_.TAV_UninstallOTPS("A000"), ZorSim::kStatusUnknownApplet);
+    EXPECT_EQ(agent_.TAV_Uninstall(nullptr), ZorSim::kStatusInvalidArgument);
+    ASSERT_EQ(agent_.TAV_GetOTPSStatus("A000", &state), kTavOk);
+    EXPECT_EQ(state, 0u);
+}
+
+}  // namespace
