@@ -1,12 +1,13 @@
 // Scriptable methods that drive the OTP agent.
 #include "control/zorPlugin.h"
 
+#include "agent/AppInstances.h"
 #include "control/MethodFrame.h"
 #include "control/PendingMethod.h"
 
 namespace OrvexWebAPI {
 
-STDMETHODIMP CzorPlugin::tavInit(VARIANT* retVal) { return RunResultMethod(retVal, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavInit(VARIANT* retVal) { return RunResultMethod(retVal, [this](JSObject& r) { TavInit(r); }); }
 
 STDMETHODIMP CzorPlugin::tavStartProvisioning(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
@@ -14,7 +15,7 @@ STDMETHODIMP CzorPlugin::tavSendData(BSTR, LONG, LONG, BSTR, VARIANT* result) { 
 
 STDMETHODIMP CzorPlugin::tavReceiveData(BSTR, LONG, LONG, LONG, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::tavDeInit(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavDeInit(VARIANT* result) { return RunResultMethod(result, [this](JSObject& r) { TavDeInit(&r); }); }
 
 STDMETHODIMP CzorPlugin::tavEndProvisioning(BSTR, LONG, LONG, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
@@ -26,15 +27,15 @@ STDMETHODIMP CzorPlugin::tavGetSVPMessage(BSTR, LONG, LONG, VARIANT* result) { r
 
 STDMETHODIMP CzorPlugin::tavSendAndReceiveData(BSTR, LONG, LONG, BSTR, LONG, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::tavGetCapabilities(BSTR, LONG, LONG, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavGetCapabilities(BSTR appName, LONG type, LONG expDataLen, VARIANT* result) { return RunResultMethod(result, [&](JSObject& r) { agent_.GetCaps(ArgText(appName).get(), type, expDataLen, r); }); }
 
-STDMETHODIMP CzorPlugin::tavGetVersion(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavGetVersion(VARIANT* result) { return RunResultMethod(result, [this](JSObject& r) { agent_.GetVersion(r); }); }
 
 STDMETHODIMP CzorPlugin::tavInstall(BSTR, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
 STDMETHODIMP CzorPlugin::tavUninstall(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::tavDoFWUpdate(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavDoFWUpdate(VARIANT* result) { return RunResultMethod(result, [this](JSObject& r) { agent_.DoFWUpdate(r); }); }
 
 STDMETHODIMP CzorPlugin::tavGetOTP(BSTR, LONG, BSTR, BSTR, LONG, LONG, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
@@ -46,8 +47,8 @@ STDMETHODIMP CzorPlugin::tavRegisterEventCallback(BSTR, VARIANT*, VARIANT* resul
 
 STDMETHODIMP CzorPlugin::tavUnRegisterEventCallback(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::tavStopInstance(LONG, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavStopInstance(LONG instanceID, VARIANT* result) { return RunResultMethod(result, [&](JSObject& r) { TavStopInstance(static_cast<uint32_t>(instanceID), r); }); }
 
-STDMETHODIMP CzorPlugin::getInstanceID(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::getInstanceID(BSTR appID, VARIANT* result) { return RunResultMethod(result, [&](JSObject& r) { ReadInstanceId(app_instances_, ArgText(appID).get(), r); }); }
 
 }  // namespace OrvexWebAPI

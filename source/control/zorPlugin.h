@@ -3,8 +3,13 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "agent/AppIdentity.h"
+#include "agent/AppInstanceTable.h"
+#include "agent/CZORPluginTAV.h"
 #include "framework/TypeInfoDispatch.h"
 #include "script/AXJSConverter.h"
 #include "zorActiveX_h.h"
@@ -72,7 +77,29 @@ public:
     STDMETHODIMP tavStopInstance(LONG instanceID, VARIANT* result) override;
     STDMETHODIMP getInstanceID(BSTR appID, VARIANT* result) override;
 
+    // The agent as this page uses it (control/Agent*.cpp).
+    // Clears the agent-initialised-here flag and the cached agent generation.
+    void ResetAgentPageState();
+    void TavInit(JSObject& result);
+    // result may be null (the control's release); never throws.
+    void TavDeInit(JSObject* result) noexcept;
+    bool IsThirdGenerationAgent();
+    uint32_t EnsureAppInstance(const char* appName, JSObject& result);
+    // Runs operation with the identity the agent's generation needs: the
+    // application's instance (started on demand) or its name. On a
+    // third-generation agent it runs only when the instance could be had;
+    // the result then carries the codes of the failed start.
+    void CallWithAppIdentity(const char* appName, JSObject& result,
+                             const std::function<void(const AppIdentity&)>& operation);
+    void TavStopInstance(uint32_t instanceId, JSObject& result);
+    const CZORPluginTAV& Agent() const { return agent_; }
+    AppInstanceTable& AppInstances() { return app_instances_; }
+
 private:
+    AppInstanceTable app_instances_;
+    CZORPluginTAV agent_{"win32-ie"};
+    uint8_t agent_initialised_here_ = 0;
+    uint8_t agent_generation_ = 0;  // 0: not known yet
     CallbackSlot mouse_up_callback_;
     CallbackSlot mouse_down_callback_;
     CallbackSlot display_events_callback_;

@@ -1,0 +1,37 @@
+#include "agent/AppInstanceTable.h"
+
+namespace OrvexWebAPI {
+
+std::optional<AppInstance> AppInstanceTable::Find(const std::string& appName) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto row = rows_.find(appName);
+    if (row == rows_.end()) return std::nullopt;
+    return row->second;
+}
+
+void AppInstanceTable::Add(const std::string& appName, AppInstance instance) {
+    std::lock_guard<std::mutex> hold(lock_);
+    rows_[appName] = instance;
+}
+
+void AppInstanceTable::RemoveInstance(uint32_t instanceId) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto row = rows_.begin(); row != rows_.end(); ++row) {
+        if (row->second.instanceId == instanceId) {
+            rows_.erase(row);
+            return;
+        }
+    }
+}
+
+void AppInstanceTable::Clear() {
+    std::lock_guard<std::mutex> hold(lock_);
+    rows_.clear();
+}
+
+bool AppInstanceTable::Empty() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return rows_.empty();
+}
+
+}  // namespace OrvexWebAPI

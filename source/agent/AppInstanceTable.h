@@ -1,0 +1,37 @@
+#pragma once
+// A control's application instances on a third-generation agent: application
+// name (exact bytes) -> the instance the agent started for it.
+//
+// The page's thread changes the table; the agent's event callback reads it on
+// the agent's own thread, so every access holds the table's lock.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace OrvexWebAPI {
+
+struct AppInstance {
+    uint32_t instanceId;
+    // Started with an event callback by the event registration, not on demand.
+    bool registered;
+};
+
+class AppInstanceTable {
+public:
+    std::optional<AppInstance> Find(const std::string& appName) const;
+    // Replaces a row of the same name.
+    void Add(const std::string& appName, AppInstance instance);
+    // Removes the row holding that instance, if any.
+    void RemoveInstance(uint32_t instanceId);
+    void Clear();
+    bool Empty() const;
+
+private:
+    mutable std::mutex lock_;
+    std::unordered_map<std::string, AppInstance> rows_;
+};
+
+}  // namespace OrvexWebAPI

@@ -1,0 +1,83 @@
+#pragma once
+// CZORPluginTAV: the control's adapter over the OTP agent library. It loads
+// the library once, when it is made, and offers one operation per agent
+// function; each operation writes "pluginRetCode", "fnRetCode" and its data
+// into the caller's result.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "agent/AgentExportSlots.h"
+#include "agent/AppIdentity.h"
+#include "framework/Owners.h"
+#include "script/JSObject.h"
+
+namespace OrvexWebAPI {
+
+struct AgentOperation;
+
+class CZORPluginTAV {
+public:
+    // Never fails: a library that cannot be found or loaded leaves the
+    // adapter without one, and every operation then answers 10.
+    explicit CZORPluginTAV(const char* platformTag);
+    CZORPluginTAV(const CZORPluginTAV&) = delete;
+    CZORPluginTAV& operator=(const CZORPluginTAV&) = delete;
+
+    bool LoggingEnabled() const { return logging_ != 0; }
+    const std::string& PlatformTag() const { return platform_tag_; }
+    bool LibraryLoaded() const { return static_cast<bool>(library_); }
+    // Loaded under "otpTav.dll" rather than "tav.dll".
+    bool UsesFallbackLibrary() const { return fallback_ != 0; }
+    const AgentExportSlots& Exports() const { return exports_; }
+
+    // The gate before an export is called: 17 while the update is overdue,
+    // 10 without library, 11 when the export is not bound, else 0. Writes the
+    // verdict to "pluginRetCode" and answers whether the call may go ahead.
+    bool CheckAgentEntry(bool exportBound, JSObject& result) const;
+    template <class Slot>
+    bool CheckAgentEntry(Slot slot, JSObject& result) const {
+        return CheckAgentEntry(slot != nullptr, result);
+    }
+
+    void Init(JSObject& result) const;
+    void Deinit(JSObject& result) const;
+    void GetVersion(JSObject& result) const;
+    // appName may be null; it is passed on as it is.
+    void GetCaps(const char* appName, int32_t type, int32_t expectedLength, JSObject& result) const;
+    void DoFWUpdate(JSObject& result) const;
+
+    void RecvData(const AppIdentity& app, int32_t session, int32_t dataType, int32_t expectedLength,
+                  JSObject& result) const;
+
+    void StartInstance(const char* appName, TavEventCallback3 callback, void* context, JSObject& result) const;
+    void StopInstance(uint32_t instanceId, JSObject& result) const;
+    void RegisterCallback(const char* appName, TavEventCallback2 callback, JSObject& result) const;
+    void UnregisterCallback(const char* appName, JSObject& result) const;
+
+private:
+    void Load();
+    bool LoadLibraryAt(const std::wstring& path, const wchar_t* fileName);
+
+    // The frame every operation runs in (AgentCallFrame.h).
+    template <class Call>
+    void RunOperation(const AgentOperation& operation, bool exportBound, JSObject& result, Call&& call) const;
+    template <class Slot, class Call>
+    void RunOperation(const AgentOperation& operation, Slot slot, JSObject& result, Call&& call) const {
+        RunOperation(operation, slot != nullptr, result, static_cast<Call&&>(call));
+    }
+    // Calls byName or byInstance by the identity's kind (AgentCallFrame.h).
+    template <class Slot3, class ByName, class ByInstance>
+    std::optional<TavStatus> CallByIdentity(const AppIdentity& app, Slot3 thirdGenerationSlot, JSObject& result,
+                                            ByName&& byName, ByInstance&& byInstance) const;
+
+    uint8_t logging_ = 0;
+    std::string platform_tag_;
+    UniqueModule library_;
+    uint8_t fallback_ = 0;
+    AgentExportSlots exports_;
+};
+
+}  // namespace OrvexWebAPI
