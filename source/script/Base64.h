@@ -11,7 +11,8 @@
 namespace OrvexWebAPI {
 
 // 4 characters per started group of 3 bytes, one line feed per 72
-// characters, the final line feed and a terminating NUL.
+// characters, the final line feed and a terminating NUL; std::length_error
+// when that does not fit in size_t.
 size_t Base64EncodedCapacity(size_t byteCount);
 
 std::string EncodeBase64(const uint8_t* data, size_t length);

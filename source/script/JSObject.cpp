@@ -113,9 +113,11 @@ JSObject& JSObject::Property(const std::string& name) {
 JSObject& JSObject::Element(uint32_t index) {
     if (kind_ == Null) BecomeArray();
     if (kind_ != Array) throw std::runtime_error("Index request on non-array");
-    const uint64_t needed = static_cast<uint64_t>(index) + 1;
+    // 2^32 elements could not be counted in 32 bits; refused on every platform alike.
+    if (index == std::numeric_limits<uint32_t>::max()) throw std::length_error("Element index too large");
+    const size_t needed = static_cast<size_t>(index) + 1;
     if (needed > elements_->max_size()) throw std::length_error("Element index too large");
-    if (elements_->size() < needed) elements_->resize(static_cast<size_t>(needed));
+    if (elements_->size() < needed) elements_->resize(needed);
     return (*elements_)[index];
 }
 
