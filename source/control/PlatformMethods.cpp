@@ -2,12 +2,15 @@
 #include "control/zorPlugin.h"
 
 #include "control/MethodFrame.h"
-#include "control/PendingMethod.h"
+#include "platform/PlatformInfo.h"
+#include "platform/UpdaterPrompt.h"
 
 namespace OrvexWebAPI {
 
-STDMETHODIMP CzorPlugin::getPlatformInfo(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::getPlatformInfo(VARIANT* result) { return RunResultMethod(result, GetPlatformInfo); }
 
-STDMETHODIMP CzorPlugin::isUpdaterPromptRequired(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::isUpdaterPromptRequired(VARIANT* result) {
+    return RunResultMethod(result, IsUpdaterPromptRequired);
+}
 
 }  // namespace OrvexWebAPI

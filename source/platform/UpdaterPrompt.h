@@ -1,0 +1,16 @@
+#pragma once
+// The updater's two marker files in the base folder, read here and written
+// by the separate updater.
+#include "script/JSObject.h"
+
+namespace OrvexWebAPI {
+
+// Whether the last-update time in "lastUpdate" + platformName is two days
+// old or more, or cannot be read. Never throws; nothing is cached.
+bool IsUpdateOverdue(const char* platformName) noexcept;
+
+// The work of isUpdaterPromptRequired: "promptRequired" is true while the
+// opt-in marker "updater\update_optin_time" cannot be opened.
+void IsUpdaterPromptRequired(JSObject& result);
+
+}  // namespace OrvexWebAPI
