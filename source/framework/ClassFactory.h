@@ -1,18 +1,28 @@
 #pragma once
-// The class object of a creatable class T. Cached by the module in a slot
+// The class object of a creatable class. The module caches it in a slot
 // whose own reference does not lock the module; while anyone else holds a
-// reference, the factory holds exactly one module lock.
+// reference, the class object holds exactly one module lock (taken when the
+// count rises to 2, given back when it falls to 1).
 #include <windows.h>
 #include <unknwn.h>
 
-#include "framework/ComObject.h"
+#include <new>
+
 #include "framework/ModuleLock.h"
 
 namespace OrvexWebAPI {
 
-template <class T>
 class ClassFactory final : public IClassFactory {
 public:
+    using Creator = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
+
+    // A new class object whose one reference is handed to *factory.
+    static HRESULT Create(Creator creator, IClassFactory** factory) {
+        if (factory == nullptr) return E_POINTER;
+        *factory = new (std::nothrow) ClassFactory(creator);
+        return *factory ? S_OK : E_OUTOFMEMORY;
+    }
+
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
@@ -34,10 +44,12 @@ public:
         if (count == 0) delete this;
         return static_cast<ULONG>(count);
     }
+    // An outer object may only ask for the inner object's own IUnknown.
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
-        return T::CreateInstance(outer, riid, object);
+        if (outer != nullptr && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+        return creator_(outer, riid, object);
     }
     STDMETHODIMP LockServer(BOOL lock) override {
         if (lock)
@@ -48,6 +60,10 @@ public:
     }
 
 private:
+    explicit ClassFactory(Creator creator) : creator_(creator) {}
+    ~ClassFactory() = default;
+
+    const Creator creator_;
     volatile LONG references_ = 1;
 };
 

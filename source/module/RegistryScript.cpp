@@ -1,0 +1,44 @@
+#include "module/RegistryScript.h"
+
+#include <wrl/client.h>
+
+#include "module/ActiveXModule.h"
+#include "module/ModulePath.h"
+#include "module/Registrar.h"
+#include "module/ResourceIds.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace OrvexWebAPI {
+
+std::wstring QuoteForScript(const std::wstring& text) {
+    std::wstring quoted;
+    quoted.reserve(text.size());
+    for (wchar_t c : text) {
+        quoted += c;
+        if (c == L'\'') quoted += c;
+    }
+    return quoted;
+}
+
+HRESULT ApplyRegistryScript(CzorActiveXModule& module, UINT resourceId, bool install,
+                            std::initializer_list<ScriptReplacement> replacements) {
+    std::wstring path;
+    HRESULT hr = GetModulePath(&path);
+    if (FAILED(hr)) return hr;
+    ComPtr<IRegistrar> registrar;
+    hr = CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar, &registrar);
+    if (FAILED(hr)) return hr;
+    hr = module.AddCommonRGSReplacements(registrar.Get());
+    if (FAILED(hr)) return hr;
+    hr = registrar->AddReplacement(L"MODULE", QuoteForScript(path).c_str());
+    if (FAILED(hr)) return hr;
+    for (const ScriptReplacement& replacement : replacements) {
+        hr = registrar->AddReplacement(replacement.key, replacement.item.c_str());
+        if (FAILED(hr)) return hr;
+    }
+    return install ? registrar->ResourceRegister(path.c_str(), resourceId, kRegistryScriptType)
+                   : registrar->ResourceUnregister(path.c_str(), resourceId, kRegistryScriptType);
+}
+
+}  // namespace OrvexWebAPI

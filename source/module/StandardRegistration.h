@@ -1,0 +1,15 @@
+#pragma once
+// The platform's standard self-registration of the module: the module
+// script, every class's script and the embedded type library, written to the
+// machine's classes or, in per-user mode, to the current user's.
+#include <windows.h>
+
+namespace OrvexWebAPI {
+
+class CzorActiveXModule;
+
+HRESULT RegisterServer(CzorActiveXModule& module);
+// Removes what it can and answers the first failure.
+HRESULT UnregisterServer(CzorActiveXModule& module);
+
+}  // namespace OrvexWebAPI

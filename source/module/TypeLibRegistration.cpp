@@ -1,0 +1,64 @@
+#include "module/TypeLibRegistration.h"
+
+#include <oleauto.h>
+#include <wrl/client.h>
+
+using Microsoft::WRL::ComPtr;
+
+namespace OrvexWebAPI {
+
+namespace {
+
+using RegisterForUser = HRESULT(WINAPI*)(ITypeLib*, OLECHAR*, OLECHAR*);
+using UnregisterForUser = HRESULT(WINAPI*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+using EnablePerUser = void(WINAPI*)();
+
+// The per-user functions are missing from older automation libraries (and
+// OaEnablePerUserTLibRegistration from Wine), so they are looked up.
+template <class Function>
+Function AutomationFunction(const char* name) {
+    HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
+    FARPROC found = automation ? GetProcAddress(automation, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+void EnablePerUserTypeLibs() {
+    if (auto enable = AutomationFunction<EnablePerUser>("OaEnablePerUserTLibRegistration"))
+        enable();
+}
+
+HRESULT LoadModuleTypeLib(const std::wstring& modulePath, ComPtr<ITypeLib>* library) {
+    return LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, library->ReleaseAndGetAddressOf());
+}
+
+}  // namespace
+
+HRESULT RegisterModuleTypeLib(const std::wstring& modulePath, bool perUser) {
+    ComPtr<ITypeLib> library;
+    HRESULT hr = LoadModuleTypeLib(modulePath, &library);
+    if (FAILED(hr)) return hr;
+    std::wstring path = modulePath;
+    if (!perUser) return RegisterTypeLib(library.Get(), &path[0], nullptr);
+    EnablePerUserTypeLibs();
+    auto registerForUser = AutomationFunction<RegisterForUser>("RegisterTypeLibForUser");
+    if (registerForUser == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    return registerForUser(library.Get(), &path[0], nullptr);
+}
+
+HRESULT UnregisterModuleTypeLib(const std::wstring& modulePath, bool perUser) {
+    ComPtr<ITypeLib> library;
+    HRESULT hr = LoadModuleTypeLib(modulePath, &library);
+    if (FAILED(hr)) return hr;
+    TLIBATTR* attributes = nullptr;
+    hr = library->GetLibAttr(&attributes);
+    if (FAILED(hr)) return hr;
+    const TLIBATTR copy = *attributes;
+    library->ReleaseTLibAttr(attributes);
+    if (!perUser) return UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+    EnablePerUserTypeLibs();
+    auto unregisterForUser = AutomationFunction<UnregisterForUser>("UnRegisterTypeLibForUser");
+    if (unregisterForUser == nullptr) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    return unregisterForUser(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid, copy.syskind);
+}
+
+}  // namespace OrvexWebAPI
