@@ -1,0 +1,329 @@
+// The agent's scriptable methods on the control, against the simulated agent:
+// the process-wide initialisation count, the generation test and the
+// application instances.
+#include <windows.h>
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AgentTestSupport.h"
+#include "SimulatorSettings.h"
+#include "control/AgentInitCounter.h"
+#include "control/zorPlugin.h"
+#include "framework/Owners.h"
+#include "support/DispatchProperty.h"
+
+namespace {
+
+using namespace AgentTesting;
+using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::AgentInitCount;
+using OrvexWebAPI::AppIdentity;
+using OrvexWebAPI::CzorPlugin;
+using OrvexWebAPI::JSObject;
+using OrvexWebAPI::UniqueBstr;
+using OrvexWebAPI::UniqueVariant;
+
+// One control made as the class object makes it.
+struct Control {
+    Control() {
+        EXPECT_HRESULT_SUCCEEDED(
+            CzorPlugin::CreateInstance(nullptr, IID_IzorPlugin, reinterpret_cast<void**>(plugin.GetAddressOf())));
+    }
+    CzorPlugin& object() const { return *static_cast<CzorPlugin*>(plugin.Get()); }
+    IzorPlugin* operator->() const { return plugin.Get(); }
+
+    ComPtr<IzorPlugin> plugin;
+};
+
+// A result as script receives it.
+class Answer {
+public:
+    VARIANT* put() { return value_.get(); }
+    bool Has(const wchar_t* name) {
+        UniqueVariant value;
+        return SUCCEEDED(ZorTest::ReadProperty(object(), name, value));
+    }
+    LONG Int(const wchar_t* name) {
+        UniqueVariant value;
+        EXPECT_HRESULT_SUCCEEDED(ZorTest::ReadProperty(object(), name, value)) << name;
+        EXPECT_EQ(value->vt, VT_I4) << name;
+        return value->vt == VT_I4 ? value->lVal : -12345;
+    }
+
+private:
+    IDispatch* object() {
+        EXPECT_EQ(value_->vt, VT_DISPATCH);
+        return value_->vt == VT_DISPATCH ? value_->pdispVal : nullptr;
+    }
+    UniqueVariant value_;
+};
+
+void ExpectCodes(Answer& answer, LONG pluginRetCode, LONG fnRetCode) {
+    EXPECT_EQ(answer.Int(L"pluginRetCode"), pluginRetCode);
+    EXPECT_EQ(answer.Int(L"fnRetCode"), fnRetCode);
+}
+
+LONG Init(const Control& control) {
+    Answer answer;
+    EXPECT_HRESULT_SUCCEEDED(control->tavInit(answer.put()));
+    EXPECT_EQ(answer.Int(L"pluginRetCode"), 0);
+    return answer.Int(L"fnRetCode");
+}
+
+void DeInit(const Control& control) {
+    Answer answer;
+    EXPECT_HRESULT_SUCCEEDED(control->tavDeInit(answer.put()));
+    ExpectCodes(answer, 0, 0);
+}
+
+// The count is shared by the whole process: every test must leave it at 0.
+class AgentMethodsTest : public AgentEnvironment {
+protected:
+    void SetUp() override {
+        AgentEnvironment::SetUp();
+        ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        library_ = UseInstall(L"primary");
+    }
+    void TearDown() override {
+        EXPECT_EQ(AgentInitCount(), 0);
+        CoUninitialize();
+    }
+    uint32_t Calls(const char* exportName) const { return SimulatorCallCount(library_, exportName); }
+
+    std::wstring library_;
+};
+
+TEST_F(AgentMethodsTest, OnlyTheLastDeInitDeinitialisesTheAgent) {
+    const Control control;
+    struct Step {
+        bool init;
+        int32_t count;
+        uint32_t agentInits;
+        uint32_t agentDeInits;
+    } const steps[] = {
+        {true, 1, 1, 0}, {true, 2, 2, 0}, {false, 1, 2, 0}, {false, 0, 2, 1}, {false, 0, 2, 1},
+    };
+    for (const Step& step : steps) {
+        if (step.init) {
+            EXPECT_EQ(Init(control), 0);
+        } else {
+            DeInit(control);
+        }
+        EXPECT_EQ(AgentInitCount(), step.count);
+        EXPECT_EQ(Calls("TAV_Init"), step.agentInits);
+        EXPECT_EQ(Calls("TAV_DeInit"), step.agentDeInits);
+    }
+}
+
+TEST_F(AgentMethodsTest, ControlsShareTheCount) {
+    const Control a;
+    const Control b;
+    ASSERT_EQ(Init(a), 0);
+    ASSERT_EQ(Init(b), 0);
+    EXPECT_EQ(AgentInitCount(), 2);
+    DeInit(a);
+    EXPECT_EQ(AgentInitCount(), 1);
+    EXPECT_EQ(Calls("TAV_DeInit"), 0u);
+    DeInit(b);
+    EXPECT_EQ(AgentInitCount(), 0);
+    EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+}
+
+// The last holder deinitialises only in a control that initialised the agent.
+TEST_F(AgentMethodsTest, LastDeInitOfAnotherControlChangesNothing) {
+    const Control owner;
+    const Control other;
+    ASSERT_EQ(Init(owner), 0);
+    DeInit(other);
+    EXPECT_EQ(AgentInitCount(), 1);
+    EXPECT_EQ(Calls("TAV_DeInit"), 0u);
+    owner.object().TavDeInit(nullptr);
+    EXPECT_EQ(AgentInitCount(), 0);
+    EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+}
+
+TEST_F(AgentMethodsTest, FailedInitCountsNothing) {
+    simulator_.SetText(ZorSim::kFailExport, L"TAV_Init");
+    const Control control;
+    EXPECT_EQ(Init(control), static_cast<LONG>(ZorSim::kDefaultFailStatus));
+    EXPECT_EQ(AgentInitCount(), 0);
+    DeInit(control);
+    EXPECT_EQ(Calls("TAV_DeInit"), 0u);
+
+    installFolder_.Remove();
+    const Control withoutAgent;
+    Answer answer;
+    ASSERT_HRESULT_SUCCEEDED(withoutAgent->tavInit(answer.put()));
+    ExpectCodes(answer, 10, 10);
+    EXPECT_EQ(AgentInitCount(), 0);
+}
+
+TEST_F(AgentMethodsTest, QueriesAnswerFromTheAgent) {
+    const Control control;
+    Answer version;
+    ASSERT_HRESULT_SUCCEEDED(control->tavGetVersion(version.put()));
+    ExpectCodes(version, 0, 0);
+    EXPECT_EQ(version.Int(L"version") & 0xFF, 3);
+
+    Answer asked;
+    ASSERT_HRESULT_SUCCEEDED(control->tavGetCapabilities(nullptr, 0, 0, asked.put()));
+    ExpectCodes(asked, 0, 11);
+    EXPECT_FALSE(asked.Has(L"b64Data"));
+    Answer capabilities;
+    const UniqueBstr empty(SysAllocString(L""));
+    ASSERT_HRESULT_SUCCEEDED(
+        control->tavGetCapabilities(empty.get(), 0, asked.Int(L"requiredDataLen"), capabilities.put()));
+    ExpectCodes(capabilities, 0, 0);
+    EXPECT_TRUE(capabilities.Has(L"b64Data"));
+
+    Answer update;
+    ASSERT_HRESULT_SUCCEEDED(control->tavDoFWUpdate(update.put()));
+    ExpectCodes(update, 0, 0x20);  // not initialised
+
+    lastUpdate_.Remove();
+    Answer overdue;
+    ASSERT_HRESULT_SUCCEEDED(control->tavGetVersion(overdue.put()));
+    ExpectCodes(overdue, 17, 10);
+    EXPECT_EQ(Calls("TAV_GetVersion"), 1u);
+}
+
+TEST_F(AgentMethodsTest, GenerationIsAskedUntilKnownAndForgottenWithThePage) {
+    const Control control;
+    CzorPlugin& plugin = control.object();
+    simulator_.SetText(ZorSim::kFailExport, L"TAV_GetVersion");
+    EXPECT_FALSE(plugin.IsThirdGenerationAgent());
+    EXPECT_FALSE(plugin.IsThirdGenerationAgent());
+    EXPECT_EQ(Calls("TAV_GetVersion"), 2u);
+
+    simulator_.SetText(ZorSim::kFailExport, L"");
+    EXPECT_TRUE(plugin.IsThirdGenerationAgent());
+    simulator_.SetDword(ZorSim::kGeneration, 2);
+    EXPECT_TRUE(plugin.IsThirdGenerationAgent());
+    EXPECT_EQ(Calls("TAV_GetVersion"), 3u);
+
+    plugin.ResetAgentPageState();
+    EXPECT_FALSE(plugin.IsThirdGenerationAgent());
+}
+
+TEST_F(AgentMethodsTest, InstanceIsStartedOnceAndAgainAfterItsStop) {
+    const Control control;
+    CzorPlugin& plugin = control.object();
+    ASSERT_EQ(Init(control), 0);
+
+    JSObject first;
+    const uint32_t instance = plugin.EnsureAppInstance("demo", first);
+    EXPECT_EQ(IntOf(first, "pluginRetCode"), 0);
+    EXPECT_EQ(IntOf(first, "fnRetCode"), 0);
+    EXPECT_NE(instance, 0u);
+    JSObject second;
+    EXPECT_EQ(plugin.EnsureAppInstance("demo", second), instance);
+    EXPECT_EQ(IntOf(second, "pluginRetCode"), 0);
+    EXPECT_EQ(Calls("TAV3_StartInstance"), 1u);
+
+    const UniqueBstr demo(SysAllocString(L"demo"));
+    const UniqueBstr never(SysAllocString(L"never"));
+    struct Lookup {
+        BSTR name;
+        LONG instanceId;
+    } const lookups[] = {{demo.get(), static_cast<LONG>(instance)}, {never.get(), 0}, {nullptr, 0}};
+    for (const Lookup& lookup : lookups) {
+        Answer answer;
+        ASSERT_HRESULT_SUCCEEDED(control->getInstanceID(lookup.name, answer.put()));
+        ExpectCodes(answer, 0, 0);
+        EXPECT_EQ(answer.Int(L"instanceID"), lookup.instanceId);
+    }
+
+    Answer refused;
+    ASSERT_HRESULT_SUCCEEDED(control->tavStopInstance(static_cast<LONG>(instance + 100), refused.put()));
+    ExpectCodes(refused, 0, 0x22);
+    Answer stillThere;
+    ASSERT_HRESULT_SUCCEEDED(control->getInstanceID(demo.get(), stillThere.put()));
+    EXPECT_EQ(stillThere.Int(L"instanceID"), static_cast<LONG>(instance));
+
+    Answer stopped;
+    ASSERT_HRESULT_SUCCEEDED(control->tavStopInstance(static_cast<LONG>(instance), stopped.put()));
+    ExpectCodes(stopped, 0, 0);
+    EXPECT_EQ(stopped.Int(L"instanceId"), static_cast<LONG>(instance));
+    EXPECT_FALSE(stopped.Has(L"instanceID"));
+    Answer gone;
+    ASSERT_HRESULT_SUCCEEDED(control->getInstanceID(demo.get(), gone.put()));
+    EXPECT_EQ(gone.Int(L"instanceID"), 0);
+
+    JSObject restarted;
+    const uint32_t next = plugin.EnsureAppInstance("demo", restarted);
+    EXPECT_EQ(IntOf(restarted, "fnRetCode"), 0);
+    EXPECT_NE(next, instance);
+    EXPECT_EQ(Calls("TAV3_StartInstance"), 2u);
+    DeInit(control);
+}
+
+TEST_F(AgentMethodsTest, FailedStartLeavesNoInstance) {
+    const Control control;
+    CzorPlugin& plugin = control.object();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        JSObject result;
+        EXPECT_EQ(plugin.EnsureAppInstance("demo", result), 0u);  // the agent is not initialised
+        EXPECT_EQ(IntOf(result, "pluginRetCode"), 0);
+        EXPECT_EQ(IntOf(result, "fnRetCode"), 0x20);
+        EXPECT_EQ(Calls("TAV3_StartInstance"), static_cast<uint32_t>(attempt));
+    }
+    EXPECT_TRUE(plugin.AppInstances().Empty());
+}
+
+// The frame of the methods that exist for both generations.
+TEST_F(AgentMethodsTest, OperationGetsTheIdentityOfTheGeneration) {
+    struct Case {
+        const char* label;
+        DWORD generation;
+        bool initialised;
+        const char* appName;
+        bool called;
+        bool byInstance;
+        int32_t pluginRetCode;
+        int32_t fnRetCode;
+    } const cases[] = {
+        {"third generation", 3, true, "demo", true, true, 0, 0},
+        {"third generation, start refused", 3, false, "demo", false, false, 0, 0x20},
+        {"third generation, empty name", 3, true, "", false, false, 12, 0},
+        {"third generation, no name", 3, true, nullptr, false, false, 12, 0},
+        {"second generation", 2, true, "demo", true, false, -1, -1},
+        {"second generation, no name", 2, true, nullptr, true, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        simulator_.SetDword(ZorSim::kGeneration, c.generation);
+        const Control control;
+        if (c.initialised) {
+            ASSERT_EQ(Init(control), 0);
+        }
+        const uint32_t startsBefore = Calls("TAV3_StartInstance");
+        JSObject result;
+        bool called = false;
+        control.object().CallWithAppIdentity(c.appName, result, [&](const AppIdentity& app) {
+            called = true;
+            if (c.byInstance) {
+                const auto* instance = std::get_if<AppIdentity::InstanceId>(&app.value());
+                ASSERT_NE(instance, nullptr);
+                EXPECT_NE(instance->value, 0u);
+            } else {
+                const auto* name = std::get_if<AppIdentity::AppName>(&app.value());
+                ASSERT_NE(name, nullptr);
+                EXPECT_EQ(name->text, c.appName);
+            }
+        });
+        EXPECT_EQ(called, c.called);
+        if (c.pluginRetCode >= 0) {
+            EXPECT_EQ(IntOf(result, "pluginRetCode"), c.pluginRetCode);
+            EXPECT_EQ(IntOf(result, "fnRetCode"), c.fnRetCode);
+        }
+        EXPECT_EQ(Calls("TAV3_StartInstance") - startsBefore, c.byInstance || c.fnRetCode == 0x20 ? 1u : 0u);
+        if (c.initialised) DeInit(control);
+    }
+}
+
+}  // namespace
