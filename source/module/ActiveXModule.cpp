@@ -35,9 +35,8 @@ CzorActiveXModule::CzorActiveXModule()
     if (!InitializeCriticalSectionAndSpinCount(&lock_, 0)) initializationFailed_ = true;
 }
 
+// The cached class objects and the global interface table go with the members.
 CzorActiveXModule::~CzorActiveXModule() {
-    for (CreatableClass& entry : classes_) entry.classObject.Reset();
-    git_.Reset();
     if (!initializationFailed_) DeleteCriticalSection(&lock_);
 }
 
