@@ -1,0 +1,46 @@
+#pragma once
+// The page's `host` object: output, the message loop, the exit status, more
+// controls, files and the environment.
+#include <windows.h>
+#include <oaidl.h>
+
+#include <optional>
+#include <string>
+
+#include "ControlSet.h"
+#include "NamedDispatch.h"
+#include "RunStatus.h"
+
+class HostObject : public NamedDispatch<HostObject> {
+public:
+    // `controls` and `status` outlive the object's use: the engine is closed
+    // before either goes.
+    HostObject(ControlSet& controls, RunStatus& status, std::optional<std::wstring> url);
+    virtual ~HostObject() = default;
+
+    IUnknown* InterfaceFor(REFIID riid);
+
+    static const DispatchMember<HostObject> kMembers[];
+    static const size_t kMemberCount;
+    static const wchar_t kObjectName[];
+
+private:
+    void Log(const ScriptArgs& args, ScriptResult& result);
+    void Pump(const ScriptArgs& args, ScriptResult& result);
+    void Exit(const ScriptArgs& args, ScriptResult& result);
+    void CreateControl(const ScriptArgs& args, ScriptResult& result);
+    void ReleaseControl(const ScriptArgs& args, ScriptResult& result);
+    void WriteText(const ScriptArgs& args, ScriptResult& result);
+    void ReadText(const ScriptArgs& args, ScriptResult& result);
+    void RemoveFilePath(const ScriptArgs& args, ScriptResult& result);
+    void MakeFolder(const ScriptArgs& args, ScriptResult& result);
+    void RemoveFolder(const ScriptArgs& args, ScriptResult& result);
+    void Environment(const ScriptArgs& args, ScriptResult& result);
+    void Url(const ScriptArgs& args, ScriptResult& result);
+
+    [[noreturn]] void Unwind() const;
+
+    ControlSet& controls_;
+    RunStatus& status_;
+    std::optional<std::wstring> url_;
+};

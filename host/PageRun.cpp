@@ -1,0 +1,100 @@
+#include "PageRun.h"
+
+#include <windows.h>
+#include <ole2.h>
+#include <urlmon.h>
+#include <wrl/client.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommandLinePath.h"
+#include "ControlSet.h"
+#include "HostComObject.h"
+#include "HostError.h"
+#include "HostFiles.h"
+#include "HostObject.h"
+#include "HostWindow.h"
+#include "MessagePump.h"
+#include "RunStatus.h"
+#include "ScriptHost.h"
+
+using Microsoft::WRL::ComPtr;
+
+#ifndef ZOR_HOST_DEFAULT_DLL
+#error "ZOR_HOST_DEFAULT_DLL: the path of the built control"
+#endif
+
+namespace {
+
+struct SourceFile {
+    std::wstring name;  // as given, for error lines
+    std::wstring text;
+};
+
+// OLE as a container needs it, for the page's thread.
+class OleSession {
+public:
+    OleSession() {
+        const HRESULT hr = OleInitialize(nullptr);
+        if (FAILED(hr)) throw HostFailure(L"cannot initialise OLE", static_cast<unsigned long>(hr));
+    }
+    OleSession(const OleSession&) = delete;
+    OleSession& operator=(const OleSession&) = delete;
+    ~OleSession() { OleUninitialize(); }
+};
+
+SourceFile ReadSource(const std::wstring& name) {
+    std::optional<std::wstring> text = ReadTextFile(CommandLinePath(name));
+    if (!text) throw HostError{L"no such file: " + name};
+    return SourceFile{name, std::move(*text)};
+}
+
+std::vector<SourceFile> ReadSources(const HostOptions& options) {
+    std::vector<SourceFile> sources;
+    for (const std::wstring& include : options.includes) sources.push_back(ReadSource(include));
+    sources.push_back(ReadSource(options.page));
+    return sources;
+}
+
+ControlFactory MakeFactory(const HostOptions& options) {
+    if (options.registered) return ControlFactory::Registered();
+    return ControlFactory::FromDll(CommandLinePath(options.dll.value_or(L"" ZOR_HOST_DEFAULT_DLL)));
+}
+
+void CheckUrl(const std::optional<std::wstring>& url) {
+    if (!url) return;
+    ComPtr<IMoniker> moniker;
+    const HRESULT hr = CreateURLMoniker(nullptr, url->c_str(), &moniker);
+    if (FAILED(hr)) throw HostFailure(L"--url " + *url + L" is no URL", static_cast<unsigned long>(hr));
+}
+
+void RunScript(const std::vector<SourceFile>& sources, ScriptHost& script, const HostOptions& options,
+               const RunStatus& status) {
+    for (const SourceFile& source : sources)
+        if (!script.Parse(source.name, source.text)) return;
+    script.Run();
+    if (!status.ScriptFailed() && !status.ExitRequested()) PumpMessages(options.pumpMs, status);
+}
+
+}  // namespace
+
+int RunPage(const HostOptions& options) {
+    const std::vector<SourceFile> sources = ReadSources(options);
+    CheckUrl(options.url);
+    OleSession ole;
+    RunStatus status;
+    HostWindow window(L"zorhost - " + options.page, options.showWindow);
+    ControlSet controls(MakeFactory(options), window.Handle(), options.url);
+    {
+        ScriptHost script(window.Handle(), status);
+        script.AddItem(L"plugin", controls.Add());
+        script.AddItem(L"host", MakeHostObject<HostObject>(controls, status, options.url));
+        RunScript(sources, script, options, status);
+        script.Close();
+    }
+    controls.CloseAll();
+    return status.ExitStatus();
+}

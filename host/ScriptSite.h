@@ -1,0 +1,48 @@
+#pragma once
+// The engine's view of the host: the named items, the host window, and where
+// script errors go (stderr as FILE:LINE:COLUMN: DESCRIPTION).
+#include <windows.h>
+#include <activscp.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RunStatus.h"
+
+class ScriptSite : public IActiveScriptSite, public IActiveScriptSiteWindow {
+public:
+    // `status` outlives the site: the engine is closed before the run ends.
+    ScriptSite(HWND window, RunStatus& status);
+    virtual ~ScriptSite() = default;
+
+    IUnknown* InterfaceFor(REFIID riid);
+    void AddItem(const std::wstring& name, Microsoft::WRL::ComPtr<IUnknown> item);
+    // The source context cookie under which errors in that file come back.
+    DWORD AddSource(const std::wstring& name);
+    void ClearItems() { items_.clear(); }
+
+    // IActiveScriptSite
+    STDMETHODIMP GetLCID(LCID* lcid) override;
+    STDMETHODIMP GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown** item, ITypeInfo** typeInfo) override;
+    STDMETHODIMP GetDocVersionString(BSTR* version) override;
+    STDMETHODIMP OnScriptTerminate(const VARIANT* result, const EXCEPINFO* exception) override;
+    STDMETHODIMP OnStateChange(SCRIPTSTATE state) override;
+    STDMETHODIMP OnScriptError(IActiveScriptError* error) override;
+    STDMETHODIMP OnEnterScript() override;
+    STDMETHODIMP OnLeaveScript() override;
+
+    // IActiveScriptSiteWindow
+    STDMETHODIMP GetWindow(HWND* window) override;
+    STDMETHODIMP EnableModeless(BOOL enable) override;
+
+private:
+    std::wstring SourceName(DWORD cookie) const;
+    void Report(IActiveScriptError* error) const;
+
+    HWND window_;
+    RunStatus& status_;
+    std::vector<std::pair<std::wstring, Microsoft::WRL::ComPtr<IUnknown>>> items_;
+    std::vector<std::wstring> sources_;
+};

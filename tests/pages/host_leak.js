@@ -1,0 +1,2 @@
+// A control that is never released: the host says so at the end.
+plugin.leak();

@@ -1,0 +1,3 @@
+// A page that does not parse: nothing of it runs.
+host.log("never");
+var = 1;
