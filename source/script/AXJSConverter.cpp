@@ -20,6 +20,10 @@ namespace {
 // reading depends on the user's settings.
 const LCID kScriptLocale = LOCALE_INVARIANT;
 
+// Script objects may refer to themselves (o.self = o) or nest without end;
+// reading them member by member would otherwise exhaust the stack.
+const int kMaxObjectDepth = 64;
+
 struct TypeAttrOwner {
     ITypeInfo* info;
     TYPEATTR* attributes = nullptr;
@@ -36,7 +40,10 @@ struct VarDescOwner {
     }
 };
 
-JSObject ReadScriptObject(IDispatch* object) {
+JSObject ReadValue(const VARIANT& value, int depth);
+
+JSObject ReadScriptObject(IDispatch* object, int depth) {
+    if (depth > kMaxObjectDepth) throw std::runtime_error("Script object nested too deeply");
     UINT count = 0;
     if (FAILED(object->GetTypeInfoCount(&count)) || count == 0)
         throw std::runtime_error("Failed to get type info count");
@@ -65,9 +72,32 @@ JSObject ReadScriptObject(IDispatch* object) {
         if (FAILED(object->Invoke(id, IID_NULL, kScriptLocale, DISPATCH_PROPERTYGET, &none, value.get(), nullptr,
                                   nullptr)))
             throw std::runtime_error("Failed to get value");
-        members.Property(BstrToAnsi(name.get())) = AXJSConverter::FromVariant(*value.get());
+        members.Property(BstrToAnsi(name.get())) = ReadValue(*value.get(), depth + 1);
     }
     return members;
+}
+
+JSObject ReadValue(const VARIANT& value, int depth) {
+    switch (value.vt) {
+        case VT_EMPTY:
+        case VT_NULL: return JSObject();
+        case VT_I1: return JSObject(static_cast<int32_t>(static_cast<signed char>(value.cVal)));
+        case VT_I2: return JSObject(static_cast<int32_t>(value.iVal));
+        case VT_UI1: return JSObject(static_cast<int32_t>(value.bVal));
+        case VT_UI2: return JSObject(static_cast<int32_t>(value.uiVal));
+        case VT_I4: return JSObject(static_cast<int32_t>(value.lVal));
+        case VT_UI4: return JSObject(static_cast<int32_t>(value.ulVal));
+        case VT_INT: return JSObject(static_cast<int32_t>(value.intVal));
+        case VT_UINT: return JSObject(static_cast<int32_t>(value.uintVal));
+        case VT_R4: return JSObject(static_cast<double>(value.fltVal));
+        case VT_R8: return JSObject(value.dblVal);
+        case VT_BOOL: return JSObject(value.boolVal != VARIANT_FALSE);
+        case VT_BSTR: return JSObject(BstrToAnsi(value.bstrVal));
+        case VT_DISPATCH:
+            if (value.pdispVal == nullptr) throw BadTypeid();
+            return ReadScriptObject(value.pdispVal, depth);
+        default: throw BadTypeid();
+    }
 }
 
 }  // namespace
@@ -106,36 +136,14 @@ VARIANT AXJSConverter::ToVariant(const JSObject& value) {
     return out;
 }
 
-JSObject AXJSConverter::FromVariant(const VARIANT& value) {
-    switch (value.vt) {
-        case VT_EMPTY:
-        case VT_NULL: return JSObject();
-        case VT_I1: return JSObject(static_cast<int32_t>(value.cVal));
-        case VT_I2: return JSObject(static_cast<int32_t>(value.iVal));
-        case VT_UI1: return JSObject(static_cast<int32_t>(value.bVal));
-        case VT_UI2: return JSObject(static_cast<int32_t>(value.uiVal));
-        case VT_I4: return JSObject(static_cast<int32_t>(value.lVal));
-        case VT_UI4: return JSObject(static_cast<int32_t>(value.ulVal));
-        case VT_INT: return JSObject(static_cast<int32_t>(value.intVal));
-        case VT_UINT: return JSObject(static_cast<int32_t>(value.uintVal));
-        case VT_R4: return JSObject(static_cast<double>(value.fltVal));
-        case VT_R8: return JSObject(value.dblVal);
-        case VT_BOOL: return JSObject(value.boolVal != VARIANT_FALSE);
-        case VT_BSTR: return JSObject(BstrToAnsi(value.bstrVal));
-        case VT_DISPATCH:
-            if (value.pdispVal == nullptr) throw BadTypeid();
-            return ReadScriptObject(value.pdispVal);
-        default: throw BadTypeid();
-    }
-}
+JSObject AXJSConverter::FromVariant(const VARIANT& value) { return ReadValue(value, 0); }
 
 AXJSConverter::AXFuncBridge::AXFuncBridge(IDispatch* function)
     : function_(function), function_value_(&InvokeFunction, this) {
     if (function == nullptr) throw BadTypeid();
-    function_->AddRef();
 }
 
-AXJSConverter::AXFuncBridge::~AXFuncBridge() { function_->Release(); }
+AXJSConverter::AXFuncBridge::~AXFuncBridge() = default;
 
 bool AXJSConverter::AXFuncBridge::InvokeFunction(void* context, const JSObject::List& arguments, JSObject& result) {
     if (context == nullptr) return false;

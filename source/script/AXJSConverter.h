@@ -3,6 +3,7 @@
 // variants are made from values or read into them.
 #include <windows.h>
 #include <oaidl.h>
+#include <wrl/client.h>
 
 #include <memory>
 
@@ -34,7 +35,7 @@ public:
     private:
         static bool InvokeFunction(void* context, const JSObject::List& arguments, JSObject& result);
 
-        IDispatch* function_;
+        Microsoft::WRL::ComPtr<IDispatch> function_;
         JSObject function_value_;
     };
 };
