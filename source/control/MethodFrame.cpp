@@ -6,12 +6,9 @@
 
 namespace OrvexWebAPI {
 
-ArgText::ArgText(BSTR text) {
-    if (text != nullptr && SysStringLen(text) > 0) {
-        text_ = BstrToAnsi(text);
-        present_ = true;
-    }
-}
+// Text that converts to nothing (a string starting with a zero character)
+// would reach the libraries as an empty string; it is absent like one.
+ArgText::ArgText(BSTR text) : text_(BstrToAnsi(text)), present_(!text_.empty()) {}
 
 void MarkUnexpected(JSObject& result) noexcept {
     try {

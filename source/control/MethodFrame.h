@@ -12,6 +12,7 @@
 namespace OrvexWebAPI {
 
 // A string argument as the methods take it: missing and empty are both absent.
+// Converting can throw, so it is made inside the frame's work.
 class ArgText {
 public:
     explicit ArgText(BSTR text);
