@@ -57,11 +57,25 @@ public:
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_ALL_ACCESS | view_, settings.put()) ==
             ERROR_SUCCESS)
             RegDeleteTreeW(settings.get(), kScratchName);
-        for (const std::wstring& level : created_) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, level.c_str(), view_, 0);
+        for (const std::wstring& level : created_) {
+            if (IsEmpty(level)) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, level.c_str(), view_, 0);
+        }
     }
     HKEY get() const { return key_.get(); }
 
 private:
+    // Another program may have put something there meanwhile; that stays.
+    bool IsEmpty(const std::wstring& level) const {
+        UniqueHKey key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, level.c_str(), 0, KEY_READ | view_, key.put()) != ERROR_SUCCESS)
+            return false;
+        DWORD subKeys = 0;
+        DWORD values = 0;
+        return RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                                nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+               subKeys == 0 && values == 0;
+    }
+
     REGSAM view_;
     UniqueHKey key_;
     std::vector<std::wstring> created_;
