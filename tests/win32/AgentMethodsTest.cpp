@@ -15,6 +15,7 @@
 #include "control/AgentInitCounter.h"
 #include "control/zorPlugin.h"
 #include "framework/Owners.h"
+#include "support/ChildMode.h"
 #include "support/DispatchProperty.h"
 
 namespace {
@@ -118,6 +119,34 @@ TEST_F(AgentMethodsTest, OnlyTheLastDeInitDeinitialisesTheAgent) {
         EXPECT_EQ(Calls("TAV_Init"), step.agentInits);
         EXPECT_EQ(Calls("TAV_DeInit"), step.agentDeInits);
     }
+}
+
+ZOR_CHILD_MODE(AgentCountLines) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    {
+        const Control control;
+        Init(control);
+        Init(control);
+        DeInit(control);
+        DeInit(control);
+        DeInit(control);
+    }
+    CoUninitialize();
+    return 0;
+}
+
+TEST_F(AgentMethodsTest, CountIsLoggedAfterEachCall) {
+    logLevel_.SetDword(1);
+    const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("AgentCountLines");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::string prefix = "[" + std::to_string(run.mainThreadId) + "] [pPlugin-refcount] ";
+    std::vector<std::string> lines;
+    for (const std::string& text : run.Texts()) {
+        if (text.compare(0, prefix.size(), prefix) == 0) lines.push_back(text.substr(prefix.size()));
+    }
+    const std::vector<std::string> expected = {"Init-1\n", "Init-2\n", "DeInit-1\n", "DeInit-0\n", "DeInit-0\n"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(AgentMethodsTest, ControlsShareTheCount) {
