@@ -14,9 +14,10 @@
 //
 // The child is this program started with "--gtest_brief=1 --zor-child=<name>".
 // Its body runs after static initialisation and GoogleTest's start-up, before
-// any test, and the process ends with the body's result; GoogleTest's brief
-// output prints nothing before that. Names are C++ identifiers. Link
-// gtest_main (zor_test does) and the zor_debug_capture library.
+// any test, and the process ends with the body's result. On its standard
+// output only gtest_main's "Running main() from ..." line comes first: the
+// brief printer writes nothing before the body. Names are C++ identifiers.
+// Link gtest_main (zor_test does) and the zor_debug_capture library.
 #include <windows.h>
 
 #include <string>
