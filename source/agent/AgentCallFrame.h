@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "agent/AgentBuffers.h"

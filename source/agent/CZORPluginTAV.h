@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "agent/AgentExportSlots.h"
 #include "agent/AppIdentity.h"
@@ -66,7 +67,7 @@ private:
     void RunOperation(const AgentOperation& operation, bool exportBound, JSObject& result, Call&& call) const;
     template <class Slot, class Call>
     void RunOperation(const AgentOperation& operation, Slot slot, JSObject& result, Call&& call) const {
-        RunOperation(operation, slot != nullptr, result, static_cast<Call&&>(call));
+        RunOperation(operation, slot != nullptr, result, std::forward<Call>(call));
     }
     // Calls byName or byInstance by the identity's kind (AgentCallFrame.h).
     template <class Slot3, class ByName, class ByInstance>

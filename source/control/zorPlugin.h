@@ -92,7 +92,6 @@ public:
     void CallWithAppIdentity(const char* appName, JSObject& result,
                              const std::function<void(const AppIdentity&)>& operation);
     void TavStopInstance(uint32_t instanceId, JSObject& result);
-    const CZORPluginTAV& Agent() const { return agent_; }
     AppInstanceTable& AppInstances() { return app_instances_; }
 
 private:
