@@ -8,10 +8,10 @@
 #include <windows.h>
 #include <unknwn.h>
 
-#include <new>
 #include <utility>
 
 #include "framework/ModuleLock.h"
+#include "framework/ObjectConstruction.h"
 
 namespace OrvexWebAPI {
 
@@ -31,30 +31,11 @@ public:
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
         ComObject* made = nullptr;
-        try {
-            made = new ComObject(std::forward<Args>(args)...);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_FAIL;
-        }
-        made->references_ = 1;
-        HRESULT hr;
-        try {
-            hr = made->FinalConstruct();
-        } catch (const std::bad_alloc&) {
-            hr = E_OUTOFMEMORY;
-        } catch (...) {
-            hr = E_FAIL;
-        }
-        if (FAILED(hr)) {
-            // Never handed out: no final release for a half-made object.
-            delete made;
-            return hr;
-        }
-        hr = made->QueryInterface(riid, object);
+        const HRESULT hr = ConstructObject(&made, std::forward<Args>(args)...);
+        if (FAILED(hr)) return hr;
+        const HRESULT asked = made->QueryInterface(riid, object);
         made->Release();
-        return hr;
+        return asked;
     }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
@@ -78,7 +59,8 @@ public:
     }
 
 private:
-    volatile LONG references_ = 0;
+    // The creator's reference, held through the final construction step.
+    volatile LONG references_ = 1;
 };
 
 }  // namespace OrvexWebAPI
