@@ -1,0 +1,76 @@
+// Finding, loading and binding the display library, once, when the adapter
+// is made; and letting it go.
+#include <string>
+
+#include "display/CZORPluginMEK.h"
+#include "platform/DebugLog.h"
+#include "platform/InstallPath.h"
+
+namespace OrvexWebAPI {
+
+namespace {
+
+constexpr wchar_t kLibraryName[] = L"zorMek.dll";
+
+template <class Fn>
+Fn BindEntryPoint(HMODULE library, const char* name) {
+    // GetProcAddress answers one pointer type for all; the slot knows the real one.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+// Binds every entry point; false when one is missing.
+bool BindAll(HMODULE library, DisplayEntryPoints& points) {
+    bool complete = true;
+#define MEK_BIND_ENTRY_POINT(name, parameters)                     \
+    points.name = BindEntryPoint<name##Fn>(library, #name);         \
+    if (points.name == nullptr) {                                   \
+        DevTrace("CZORPluginMEK: entry point %s not found\n", #name); \
+        complete = false;                                           \
+    }
+    MEK_DISPLAY_ENTRY_POINTS(MEK_BIND_ENTRY_POINT)
+#undef MEK_BIND_ENTRY_POINT
+    return complete;
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+CZORPluginMEK::CZORPluginMEK(const char* platformTag) : platform_tag_(platformTag) {
+    try {
+        Load();
+    } catch (...) {
+        // Construction never fails: without a library every call answers 10.
+        Unload();
+    }
+}
+
+void CZORPluginMEK::Load() {
+    std::wstring path;
+    if (!InstallLibraryPath(kLibraryName, path)) {
+        DevTrace("CZORPluginMEK: registry read failed\n");
+        return;
+    }
+    // A path cut to the length bound names some other file (the loader would
+    // even add ".dll" to a cut name), so it is not tried.
+    if (!EndsWith(path, std::wstring(L"\\") + kLibraryName)) {
+        DevTrace("CZORPluginMEK: library path too long\n");
+        return;
+    }
+    library_.reset(LoadLibraryW(path.c_str()));
+    if (!library_) {
+        DevTrace("CZORPluginMEK: loading %ls failed\n", path.c_str());
+        return;
+    }
+    if (!BindAll(library_.get(), entry_points_)) Unload();
+}
+
+void CZORPluginMEK::Unload() {
+    library_.reset();
+    entry_points_ = DisplayEntryPoints{};
+    initialised_ = 0;
+}
+
+}  // namespace OrvexWebAPI
