@@ -16,9 +16,10 @@ var UNKNOWN_METHOD = 0x800a01b6; // object doesn't support this property or meth
 var TYPE_MISMATCH = 0x80020005;
 var BAD_PARAM_COUNT = 0x8002000e;
 
-// A method whose subsystem is not built yet answers through the frame.
-var result = plugin.mekStatusToString(0);
-check(result !== null && typeof result == "object", "mekStatusToString: a result object");
+// A method whose subsystem is not built yet (mekSendRecv comes late) answers
+// through the frame.
+var result = plugin.mekSendRecv(0, "QUJD", 3, 1);
+check(result !== null && typeof result == "object", "mekSendRecv: a result object");
 checkEqual(result.pluginRetCode, 13, "the result's pluginRetCode");
 checkEqual(result.noSuchProperty, undefined, "an unknown property");
 checkEqual(result.pluginretcode, undefined, "a property name in other case");
@@ -32,9 +33,9 @@ for (var name in result) ++names;
 checkEqual(names, 0, "properties a for-in loop finds");
 
 // Arguments are coerced to the declared types before the method runs.
-checkEqual(plugin.mekStatusToString("12").pluginRetCode, 13, "a number as text for an integer");
-checkRefused(function () { plugin.mekStatusToString("notanumber"); }, TYPE_MISMATCH, "text that is no number");
-checkRefused(function () { plugin.mekStatusToString(); }, BAD_PARAM_COUNT, "a missing argument");
+check(typeof plugin.mekSendRecv("12", 34, 0, 0) == "object", "a number as text for an integer, a number for a string");
+checkRefused(function () { plugin.mekSendRecv("notanumber", "", 0, 0); }, TYPE_MISMATCH, "text that is no number");
+checkRefused(function () { plugin.mekSendRecv(0, "", 0); }, BAD_PARAM_COUNT, "a missing argument");
 checkRefused(function () { plugin.noSuchMethod(); }, UNKNOWN_METHOD, "an unknown method");
 
 checkEqual(plugin.getVersion(), "5.0.5", "getVersion()");

@@ -386,9 +386,12 @@ TEST_F(ControlDispatch, CallbackSlotKeepsOneFunctionAndReleasesTheOneItReplaces)
     EXPECT_EQ(second.references(), 1);
 }
 
+// mekSendRecv is among the last methods to be built; until then its frame
+// answers the work's exception.
 TEST_F(ControlDispatch, MethodNotYetBuiltAnswersUnexpected) {
+    Texts text;
     UniqueVariant result;
-    ASSERT_EQ(Call(45, {Long(0)}, result), S_OK);
+    ASSERT_EQ(Call(35, {Long(0), text(L"QUJD"), Long(3), Long(1)}, result), S_OK);
     ASSERT_EQ(result->vt, VT_DISPATCH);
     EXPECT_EQ(IntProperty(result->pdispVal, L"pluginRetCode"), 13);
 }
@@ -400,26 +403,21 @@ TEST_F(ControlDispatch, ArgumentsAreCoercedToTheDeclaredTypes) {
         std::vector<VARIANT> arguments;
         HRESULT expected;
     } cases[] = {
-        {"number text to long", {text(L"12")}, S_OK},
-        {"long", {Long(12)}, S_OK},
-        {"text that is no number", {text(L"notanumber")}, DISP_E_TYPEMISMATCH},
-        {"missing argument", {}, DISP_E_BADPARAMCOUNT},
-        {"one argument too many", {Long(1), Long(2)}, DISP_E_BADPARAMCOUNT},
+        {"number text to long", {text(L"12"), text(L""), Long(0), Long(0)}, S_OK},
+        {"number to string", {Long(12), Long(34), Long(0), Long(0)}, S_OK},
+        {"text that is no number", {text(L"notanumber"), text(L""), Long(0), Long(0)}, DISP_E_TYPEMISMATCH},
+        {"missing argument", {Long(0), text(L""), Long(0)}, DISP_E_BADPARAMCOUNT},
+        {"no arguments", {}, DISP_E_BADPARAMCOUNT},
+        {"one argument too many", {Long(0), text(L""), Long(0), Long(0), Long(0)}, DISP_E_BADPARAMCOUNT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UniqueVariant result;
-        EXPECT_EQ(Call(45, c.arguments, result), c.expected);
+        EXPECT_EQ(Call(35, c.arguments, result), c.expected);
         if (c.expected == S_OK) {
             EXPECT_EQ(result->vt, VT_DISPATCH);
         }
     }
-}
-
-TEST_F(ControlDispatch, NumberReachesAStringParameterAsText) {
-    UniqueVariant result;
-    ASSERT_EQ(Call(50, {Long(42)}, result), S_OK);
-    EXPECT_EQ(result->vt, VT_DISPATCH);
 }
 
 }  // namespace
