@@ -10,21 +10,29 @@
 #include "agent/AppIdentity.h"
 #include "agent/AppInstanceTable.h"
 #include "agent/CZORPluginTAV.h"
+#include "display/CZORPluginMEK.h"
+#include "framework/ControlBase.h"
 #include "framework/TypeInfoDispatch.h"
 #include "script/AXJSConverter.h"
 #include "zorActiveX_h.h"
 
 namespace OrvexWebAPI {
 
-class CzorPlugin : public TypeInfoDispatch<IzorPlugin, &IID_IzorPlugin> {
+class CzorPlugin : public ControlBase, public TypeInfoDispatch<IzorPlugin, &IID_IzorPlugin> {
 public:
+    // Recompose on resize, cannot link inside, inside-out, activate when
+    // visible, set client site first.
+    static constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
+                                         OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
+
     CzorPlugin();
     virtual ~CzorPlugin();
 
-    // The class object's creator; aggregation is not offered.
+    // The class object's creator: a plain control, or one aggregated inside
+    // outer (which may then only ask for IID_IUnknown).
     static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object);
 
-    IUnknown* InterfaceFor(REFIID riid);
+    IUnknown* InterfaceFor(REFIID riid) override;
     HRESULT FinalConstruct();
     void FinalRelease();
 
@@ -95,8 +103,38 @@ public:
     AppInstanceTable& AppInstances() { return app_instances_; }
 
 private:
+    // Session handle, initialisation handle, image id and image type.
+    struct DisplayState {
+        uint32_t session = 0;
+        uint32_t initHandle = 0;
+        uint32_t imageId = 0;
+        uint32_t imageType = 0;
+    };
+    struct PointerInputState {
+        int32_t buttonUpCount = 0;
+        int32_t imageWidth = 0;
+        int32_t imageHeight = 0;
+    };
+
+    // The window's life (control/ControlWindowEvents.cpp).
+    void OnWindowCreated() override;
+    void OnWindowMoved() override;
+    void OnWindowSized() override;
+    void OnFocusGained() override;
+    void OnDraw(HDC, const RECT&) override;
+    void RepaintIfImageShown();
+    void RepaintProtectedImage();
+    // Release steps of the display side (control/zorPlugin.cpp).
+    void CloseDisplayAtRelease();
+
     AppInstanceTable app_instances_;
     CZORPluginTAV agent_{"win32-ie"};
+    std::unique_ptr<CZORPluginMEK> display_;
+    DisplayState display_state_;
+    // The window the display library draws over.
+    HWND display_window_ = nullptr;
+    int32_t image_shown_ = 0;
+    PointerInputState pointer_input_;
     uint8_t agent_initialised_here_ = 0;
     uint8_t agent_generation_ = 0;  // 0: not known yet
     CallbackSlot mouse_up_callback_;

@@ -1,0 +1,40 @@
+// The control's window: entering the window registry when it is made, and
+// the redraw of a protected image when the window is drawn, moved, resized
+// or gains the focus.
+#include "control/zorPlugin.h"
+#include "events/WindowRegistry.h"
+
+namespace OrvexWebAPI {
+
+void CzorPlugin::OnWindowCreated() {
+    const HWND window = Window();
+    // A window made before (deactivated, then activated again) is gone.
+    if (display_window_ != nullptr && display_window_ != window) WindowRegistry::Leave(display_window_, this);
+    WindowRegistry::Enter(window, GetParent(window), this);
+    display_window_ = window;
+    display_state_ = DisplayState{};
+    image_shown_ = 0;
+    pointer_input_ = PointerInputState{};
+    ResetAgentPageState();
+}
+
+void CzorPlugin::OnWindowMoved() { RepaintIfImageShown(); }
+
+void CzorPlugin::OnWindowSized() { RepaintIfImageShown(); }
+
+void CzorPlugin::OnDraw(HDC, const RECT&) { RepaintIfImageShown(); }
+
+void CzorPlugin::OnFocusGained() {
+    if (image_shown_ != 0) RepaintProtectedImage();
+}
+
+void CzorPlugin::RepaintIfImageShown() {
+    if (image_shown_ != 0 && display_ && display_->ImageActive()) RepaintProtectedImage();
+}
+
+// The display library draws the image itself; it is asked to through the
+// adapter's repaint wrapper under the display lock, and only an image put up
+// by the adapter's image wrappers needs it.
+void CzorPlugin::RepaintProtectedImage() {}
+
+}  // namespace OrvexWebAPI
