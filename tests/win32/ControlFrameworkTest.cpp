@@ -1,0 +1,432 @@
+// The control as a container meets it: its interfaces, their safety, status
+// and persistence answers, in-place activation into the site's window, and
+// aggregation inside an outer object.
+#include <windows.h>
+#include <objsafe.h>
+#include <ocidl.h>
+#include <wrl/client.h>
+
+#include <gtest/gtest.h>
+
+#include "control/zorPlugin.h"
+#include "events/WindowRegistry.h"
+#include "framework/ModuleLock.h"
+#include "support/ControlTestSite.h"
+
+using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::CzorPlugin;
+using OrvexWebAPI::ModuleLockCount;
+using ZorTest::ControlTestSite;
+using ZorTest::HostWindow;
+namespace WindowRegistry = OrvexWebAPI::WindowRegistry;
+
+namespace {
+
+constexpr DWORD kBothSafetyOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
+constexpr RECT kPlace{10, 20, 310, 140};
+
+const IID* const kControlInterfaces[] = {
+    &IID_IUnknown,         &IID_IDispatch,          &IID_IzorPlugin,         &IID_IOleObject,
+    &IID_IOleWindow,       &IID_IOleInPlaceObject,  &IID_IOleInPlaceActiveObject, &IID_IViewObject,
+    &IID_IViewObject2,     &IID_IPersist,           &IID_IPersistStreamInit, &IID_IPersistPropertyBag,
+    &IID_IObjectSafety,    &IID_IProvideClassInfo,  &IID_IProvideClassInfo2, &IID_IQuickActivate,
+};
+const IID* const kForeignInterfaces[] = {&IID_IClassFactory, &IID_IPersistStream, &IID_IOleControl,
+                                         &IID_IConnectionPointContainer};
+
+class OleApartment : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_HRESULT_SUCCEEDED(OleInitialize(nullptr)); }
+    void TearDown() override { OleUninitialize(); }
+
+    static ComPtr<IUnknown> MakeControl() {
+        ComPtr<IUnknown> control;
+        EXPECT_HRESULT_SUCCEEDED(CzorPlugin::CreateInstance(nullptr, IID_PPV_ARGS(&control)));
+        return control;
+    }
+    static CzorPlugin* ObjectOf(IUnknown* control) {
+        ComPtr<IzorPlugin> plugin;
+        EXPECT_HRESULT_SUCCEEDED(control->QueryInterface(IID_PPV_ARGS(&plugin)));
+        return static_cast<CzorPlugin*>(plugin.Get());
+    }
+};
+
+// ------------------------------------------------------------ interfaces
+
+using ControlInterfaces = OleApartment;
+
+TEST_F(ControlInterfaces, EveryInterfaceIsTheOneObject) {
+    const ComPtr<IUnknown> control = MakeControl();
+    for (const IID* iid : kControlInterfaces) {
+        ComPtr<IUnknown> asked;
+        ASSERT_HRESULT_SUCCEEDED(control->QueryInterface(*iid, &asked));
+        ComPtr<IUnknown> identity;
+        ASSERT_HRESULT_SUCCEEDED(asked.As(&identity));
+        EXPECT_EQ(identity.Get(), control.Get());
+    }
+    for (const IID* iid : kForeignInterfaces) {
+        ComPtr<IUnknown> asked;
+        EXPECT_EQ(control->QueryInterface(*iid, &asked), E_NOINTERFACE);
+        EXPECT_EQ(asked.Get(), nullptr);
+    }
+}
+
+TEST_F(ControlInterfaces, BothSafetyOptionsForEveryInterfaceAndNoOther) {
+    const ComPtr<IUnknown> control = MakeControl();
+    ComPtr<IObjectSafety> safety;
+    // The platform header declares no identifier type for this one.
+    ASSERT_HRESULT_SUCCEEDED(control->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(safety.GetAddressOf())));
+    for (const IID* iid : kControlInterfaces) {
+        DWORD supported = 0;
+        DWORD enabled = 0;
+        ASSERT_HRESULT_SUCCEEDED(safety->GetInterfaceSafetyOptions(*iid, &supported, &enabled));
+        EXPECT_EQ(supported, kBothSafetyOptions);
+        EXPECT_HRESULT_SUCCEEDED(safety->SetInterfaceSafetyOptions(*iid, kBothSafetyOptions, kBothSafetyOptions));
+    }
+    DWORD supported = 0;
+    DWORD enabled = 0;
+    ASSERT_HRESULT_SUCCEEDED(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled));
+    EXPECT_EQ(enabled, kBothSafetyOptions);
+    // Turning one option off leaves the other.
+    ASSERT_HRESULT_SUCCEEDED(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_DATA, 0));
+    ASSERT_HRESULT_SUCCEEDED(safety->GetInterfaceSafetyOptions(IID_IDispatch, &supported, &enabled));
+    EXPECT_EQ(enabled, static_cast<DWORD>(INTERFACESAFE_FOR_UNTRUSTED_CALLER));
+
+    for (const IID* iid : kForeignInterfaces) {
+        supported = enabled = 0xFF;
+        EXPECT_EQ(safety->GetInterfaceSafetyOptions(*iid, &supported, &enabled), E_NOINTERFACE);
+        EXPECT_EQ(supported, 0u);
+        EXPECT_EQ(enabled, 0u);
+        EXPECT_EQ(safety->SetInterfaceSafetyOptions(*iid, kBothSafetyOptions, kBothSafetyOptions), E_NOINTERFACE);
+    }
+    EXPECT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACE_USES_DISPEX, INTERFACE_USES_DISPEX), E_FAIL);
+}
+
+TEST_F(ControlInterfaces, MiscellaneousStatusThroughObjectAndQuickActivation) {
+    const ComPtr<IUnknown> control = MakeControl();
+    ComPtr<IOleObject> object;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&object));
+    DWORD status = 0;
+    ASSERT_HRESULT_SUCCEEDED(object->GetMiscStatus(DVASPECT_CONTENT, &status));
+    EXPECT_EQ(status, 131473u);
+
+    const ComPtr<ControlTestSite> site = ControlTestSite::Make(nullptr, kPlace);
+    ComPtr<IQuickActivate> quick;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&quick));
+    QACONTAINER container{};
+    container.cbSize = sizeof container;
+    container.pClientSite = site.Get();
+    QACONTROL answer{};
+    answer.cbSize = sizeof answer;
+    ASSERT_HRESULT_SUCCEEDED(quick->QuickActivate(&container, &answer));
+    EXPECT_EQ(answer.dwMiscStatus, 131473u);
+    ComPtr<IOleClientSite> sited;
+    ASSERT_HRESULT_SUCCEEDED(object->GetClientSite(&sited));
+    EXPECT_EQ(sited.Get(), static_cast<IOleClientSite*>(site.Get()));
+    sited.Reset();
+    object->SetClientSite(nullptr);
+    EXPECT_EQ(site->references(), 1u);
+}
+
+TEST_F(ControlInterfaces, PersistenceHasNoPropertiesOfItsOwn) {
+    const ComPtr<IUnknown> control = MakeControl();
+    ComPtr<IPersistStreamInit> stream;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&stream));
+    CLSID classId{};
+    ASSERT_HRESULT_SUCCEEDED(stream->GetClassID(&classId));
+    EXPECT_TRUE(IsEqualCLSID(classId, CLSID_zorPlugin));
+    EXPECT_HRESULT_SUCCEEDED(stream->InitNew());
+    EXPECT_EQ(stream->IsDirty(), S_FALSE);
+    ComPtr<IStream> saved;
+    ASSERT_HRESULT_SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &saved));
+    EXPECT_HRESULT_SUCCEEDED(stream->Save(saved.Get(), TRUE));
+    STATSTG info{};
+    ASSERT_HRESULT_SUCCEEDED(saved->Stat(&info, STATFLAG_NONAME));
+    EXPECT_EQ(info.cbSize.QuadPart, 0u);
+    EXPECT_HRESULT_SUCCEEDED(stream->Load(saved.Get()));
+    ULARGE_INTEGER size{};
+    ASSERT_HRESULT_SUCCEEDED(stream->GetSizeMax(&size));
+    EXPECT_EQ(size.QuadPart, 0u);
+
+    ComPtr<IPersistPropertyBag> bag;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&bag));
+    EXPECT_HRESULT_SUCCEEDED(bag->InitNew());
+    EXPECT_HRESULT_SUCCEEDED(bag->Load(nullptr, nullptr));
+    EXPECT_HRESULT_SUCCEEDED(bag->Save(nullptr, TRUE, TRUE));
+}
+
+TEST_F(ControlInterfaces, ClassInformationIsTheControlClassOfTheTypeLibrary) {
+    const ComPtr<IUnknown> control = MakeControl();
+    ComPtr<IProvideClassInfo2> classInfo;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&classInfo));
+    ComPtr<ITypeInfo> info;
+    ASSERT_HRESULT_SUCCEEDED(classInfo->GetClassInfo(&info));
+    TYPEATTR* attributes = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attributes));
+    EXPECT_TRUE(IsEqualGUID(attributes->guid, CLSID_zorPlugin));
+    EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
+    info->ReleaseTypeAttr(attributes);
+    GUID source = IID_IDispatch;
+    EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), E_FAIL);
+    EXPECT_TRUE(IsEqualGUID(source, GUID_NULL));
+}
+
+// ------------------------------------------------------------ in-place activation
+
+class InPlaceActivation : public OleApartment {
+protected:
+    struct Sited {
+        ComPtr<IUnknown> control;
+        ComPtr<IOleObject> object;
+        ComPtr<ControlTestSite> site;
+        HWND window = nullptr;
+    };
+
+    Sited Activate(LONG verb = OLEIVERB_INPLACEACTIVATE) {
+        Sited sited;
+        sited.control = MakeControl();
+        sited.site = ControlTestSite::Make(host_.get(), kPlace);
+        EXPECT_HRESULT_SUCCEEDED(sited.control.As(&sited.object));
+        EXPECT_HRESULT_SUCCEEDED(sited.object->SetClientSite(sited.site.Get()));
+        EXPECT_HRESULT_SUCCEEDED(sited.object->DoVerb(verb, nullptr, sited.site.Get(), 0, host_.get(), &kPlace));
+        ComPtr<IOleInPlaceObject> inPlace;
+        EXPECT_HRESULT_SUCCEEDED(sited.control.As(&inPlace));
+        EXPECT_HRESULT_SUCCEEDED(inPlace->GetWindow(&sited.window));
+        return sited;
+    }
+
+    static RECT PlaceInParent(HWND window) {
+        RECT place;
+        GetWindowRect(window, &place);
+        MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    }
+
+    HostWindow host_;
+};
+
+TEST_F(InPlaceActivation, EachActivatingVerbMakesAVisibleChildOfTheSiteWindow) {
+    ASSERT_NE(host_.get(), nullptr);
+    for (const LONG verb : {OLEIVERB_INPLACEACTIVATE, OLEIVERB_UIACTIVATE, OLEIVERB_SHOW, OLEIVERB_PRIMARY}) {
+        SCOPED_TRACE(verb);
+        const Sited sited = Activate(verb);
+        ASSERT_NE(sited.window, nullptr);
+        EXPECT_EQ(GetParent(sited.window), host_.get());
+        EXPECT_TRUE(IsWindowVisible(sited.window));
+        const LONG style = GetWindowLongW(sited.window, GWL_STYLE);
+        const LONG wanted = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+        EXPECT_EQ(style & wanted, wanted);
+        const RECT place = PlaceInParent(sited.window);
+        EXPECT_TRUE(EqualRect(&kPlace, &place));
+        EXPECT_EQ(sited.site->activations(), 1);
+        EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), ObjectOf(sited.control.Get()));
+        EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), sited.window);
+        sited.object->Close(OLECLOSE_NOSAVE);
+        sited.object->SetClientSite(nullptr);
+    }
+}
+
+TEST_F(InPlaceActivation, WithoutASiteNothingIsActivated) {
+    const ComPtr<IUnknown> control = MakeControl();
+    ComPtr<IOleObject> object;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&object));
+    EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host_.get(), &kPlace), E_UNEXPECTED);
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_HRESULT_SUCCEEDED(control.As(&inPlace));
+    HWND window = HWND(1);
+    EXPECT_EQ(inPlace->GetWindow(&window), E_FAIL);
+    EXPECT_EQ(window, nullptr);
+}
+
+TEST_F(InPlaceActivation, ObjectRectsMoveTheWindowAndANewExtentAsksTheSite) {
+    const Sited sited = Activate();
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_HRESULT_SUCCEEDED(sited.control.As(&inPlace));
+    const RECT moved{40, 50, 240, 150};
+    ASSERT_HRESULT_SUCCEEDED(inPlace->SetObjectRects(&moved, &moved));
+    const RECT place = PlaceInParent(sited.window);
+    EXPECT_TRUE(EqualRect(&moved, &place));
+
+    HDC screen = GetDC(nullptr);
+    const int perInchX = GetDeviceCaps(screen, LOGPIXELSX);
+    const int perInchY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    SIZEL extent{2540, 1270};  // one inch by half an inch
+    ASSERT_HRESULT_SUCCEEDED(sited.object->SetExtent(DVASPECT_CONTENT, &extent));
+    ASSERT_EQ(sited.site->positionRequests().size(), 1u);
+    const RECT wanted{40, 50, 40 + perInchX, 50 + perInchY / 2};
+    EXPECT_TRUE(EqualRect(&wanted, &sited.site->positionRequests()[0]));
+    SIZEL read{};
+    ASSERT_HRESULT_SUCCEEDED(sited.object->GetExtent(DVASPECT_CONTENT, &read));
+    EXPECT_EQ(read.cx, 2540);
+    EXPECT_EQ(read.cy, 1270);
+    EXPECT_EQ(sited.object->SetExtent(DVASPECT_ICON, &extent), DV_E_DVASPECT);
+    sited.object->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(InPlaceActivation, CloseDestroysTheWindowAndReleaseLeavesTheRegistry) {
+    Sited sited = Activate();
+    ASSERT_TRUE(IsWindow(sited.window));
+    ASSERT_HRESULT_SUCCEEDED(sited.object->Close(OLECLOSE_NOSAVE));
+    EXPECT_FALSE(IsWindow(sited.window));
+    EXPECT_EQ(sited.site->deactivations(), 1);
+    ASSERT_HRESULT_SUCCEEDED(sited.object->SetClientSite(nullptr));
+    sited.object.Reset();
+    sited.control.Reset();
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), nullptr);
+    EXPECT_EQ(sited.site->references(), 1u);
+}
+
+TEST_F(InPlaceActivation, ReleaseWithoutCloseDestroysTheWindowAndLetsGoOfTheSite) {
+    Sited sited = Activate();
+    sited.object.Reset();
+    sited.control.Reset();
+    EXPECT_FALSE(IsWindow(sited.window));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), nullptr);
+    EXPECT_EQ(sited.site->references(), 1u);
+}
+
+TEST_F(InPlaceActivation, ActivatedAgainTheNewWindowReplacesTheOld) {
+    Sited sited = Activate();
+    ComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_HRESULT_SUCCEEDED(sited.control.As(&inPlace));
+    ASSERT_HRESULT_SUCCEEDED(inPlace->InPlaceDeactivate());
+    EXPECT_FALSE(IsWindow(sited.window));
+    ASSERT_HRESULT_SUCCEEDED(sited.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, sited.site.Get(), 0,
+                                                  host_.get(), &kPlace));
+    HWND second = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(inPlace->GetWindow(&second));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second), ObjectOf(sited.control.Get()));
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), second);
+    if (second != sited.window) {
+        EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
+    }
+    sited.object->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(InPlaceActivation, TwoControlsInOneWindowEachLeaveOnlyTheirOwnEntries) {
+    Sited first = Activate();
+    Sited second = Activate();
+    ASSERT_NE(first.window, second.window);
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window), ObjectOf(first.control.Get()));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), ObjectOf(second.control.Get()));
+    // The parent names the control made last.
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), second.window);
+
+    first.object.Reset();
+    first.control.Reset();
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window), nullptr);
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), ObjectOf(second.control.Get()));
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), second.window);
+
+    second.object.Reset();
+    second.control.Reset();
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), nullptr);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), nullptr);
+}
+
+TEST_F(InPlaceActivation, TheViewDrawsIntoAGivenContextOnly) {
+    const Sited sited = Activate();
+    ComPtr<IViewObject2> view;
+    ASSERT_HRESULT_SUCCEEDED(sited.control.As(&view));
+    HDC context = GetDC(sited.window);
+    const RECTL bounds{0, 0, 300, 120};
+    EXPECT_HRESULT_SUCCEEDED(
+        view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, context, &bounds, nullptr, nullptr, 0));
+    ReleaseDC(sited.window, context);
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, &bounds, nullptr, nullptr, 0),
+              E_INVALIDARG);
+    SIZEL extent{};
+    ASSERT_HRESULT_SUCCEEDED(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent));
+    EXPECT_GT(extent.cx, 0);
+    sited.object->Close(OLECLOSE_NOSAVE);
+}
+
+// ------------------------------------------------------------ aggregation
+
+// An outer object that hands every request but its own IUnknown to the
+// control inside it.
+class OuterObject final : public IUnknown {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown) {
+            *object = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (!inner) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        return inner->QueryInterface(riid, object);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+    STDMETHODIMP_(ULONG) Release() override { return --references; }
+
+    ULONG references = 1;
+    ComPtr<IUnknown> inner;
+};
+
+using Aggregation = OleApartment;
+
+TEST_F(Aggregation, TheOuterMayOnlyAskForTheInnerUnknown) {
+    OuterObject outer;
+    const LONG locks = ModuleLockCount();
+    for (const IID* iid : {&IID_IDispatch, &IID_IzorPlugin, &IID_IOleObject}) {
+        void* asked = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CzorPlugin::CreateInstance(&outer, *iid, &asked), CLASS_E_NOAGGREGATION);
+        EXPECT_EQ(asked, nullptr);
+    }
+    EXPECT_EQ(ModuleLockCount(), locks);
+    EXPECT_EQ(outer.references, 1u);
+}
+
+TEST_F(Aggregation, InterfacesOfTheInnerAnswerForTheOuter) {
+    OuterObject outer;
+    const LONG locks = ModuleLockCount();
+    ASSERT_HRESULT_SUCCEEDED(CzorPlugin::CreateInstance(&outer, IID_PPV_ARGS(&outer.inner)));
+    EXPECT_EQ(ModuleLockCount(), locks + 1);
+    EXPECT_EQ(outer.references, 1u);
+
+    ComPtr<IOleObject> object;
+    ASSERT_HRESULT_SUCCEEDED(outer.QueryInterface(IID_PPV_ARGS(&object)));
+    // The inner's interfaces count on the outer and know it as their identity.
+    EXPECT_EQ(outer.references, 2u);
+    ComPtr<IUnknown> identity;
+    ASSERT_HRESULT_SUCCEEDED(object.As(&identity));
+    EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(&outer));
+    identity.Reset();
+    ComPtr<IzorPlugin> plugin;
+    ASSERT_HRESULT_SUCCEEDED(object.As(&plugin));
+    BSTR version = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(plugin->getVersion(&version));
+    EXPECT_STREQ(version, L"5.0.5");
+    SysFreeString(version);
+    plugin.Reset();
+
+    // The inner IUnknown is the control's own and refuses what it lacks.
+    ComPtr<IUnknown> innerIdentity;
+    ASSERT_HRESULT_SUCCEEDED(outer.inner->QueryInterface(IID_PPV_ARGS(&innerIdentity)));
+    EXPECT_EQ(innerIdentity.Get(), outer.inner.Get());
+    innerIdentity.Reset();
+    ComPtr<IClassFactory> foreign;
+    EXPECT_EQ(outer.inner->QueryInterface(IID_PPV_ARGS(&foreign)), E_NOINTERFACE);
+
+    object.Reset();
+    EXPECT_EQ(outer.references, 1u);
+    outer.inner.Reset();
+    EXPECT_EQ(ModuleLockCount(), locks);
+}
+
+TEST_F(Aggregation, APlainControlLocksTheModuleForItsLifetime) {
+    const LONG locks = ModuleLockCount();
+    ComPtr<IUnknown> control = MakeControl();
+    EXPECT_EQ(ModuleLockCount(), locks + 1);
+    control.Reset();
+    EXPECT_EQ(ModuleLockCount(), locks);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The control's release: its log line, the agent deinitialisation it owes the
+// process-wide counter, and the display hooks it may or may not take along.
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "AgentTestSupport.h"
+#include "control/AgentInitCounter.h"
+#include "control/zorPlugin.h"
+#include "events/DisplayHooks.h"
+#include "framework/Owners.h"
+#include "support/ChildMode.h"
+
+using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::AgentInitCount;
+using OrvexWebAPI::CzorPlugin;
+using OrvexWebAPI::DisplayHookHandles;
+using OrvexWebAPI::DisplayHookProcedures;
+using OrvexWebAPI::UniqueModule;
+using OrvexWebAPI::UniqueVariant;
+namespace DisplayHooks = OrvexWebAPI::DisplayHooks;
+
+namespace {
+
+ComPtr<IzorPlugin> MakeControl() {
+    ComPtr<IzorPlugin> control;
+    EXPECT_HRESULT_SUCCEEDED(
+        CzorPlugin::CreateInstance(nullptr, IID_IzorPlugin, reinterpret_cast<void**>(control.GetAddressOf())));
+    return control;
+}
+
+LONG InitAgent(IzorPlugin* control) {
+    UniqueVariant answer;
+    EXPECT_HRESULT_SUCCEEDED(control->tavInit(answer.get()));
+    EXPECT_EQ(answer->vt, VT_DISPATCH);
+    DISPID id = 0;
+    LPOLESTR name = const_cast<LPOLESTR>(L"fnRetCode");
+    if (answer->vt != VT_DISPATCH || FAILED(answer->pdispVal->GetIDsOfNames(IID_NULL, &name, 1, 0, &id))) return -1;
+    UniqueVariant value;
+    DISPPARAMS none{};
+    if (FAILED(answer->pdispVal->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, value.get(), nullptr, nullptr)))
+        return -1;
+    return value->vt == VT_I4 ? value->lVal : -1;
+}
+
+// ------------------------------------------------------------ agent counter
+
+// The agent library stays loaded across the controls' lives, so that its
+// calls can be counted after a control has let go of it.
+class ControlRelease : public AgentTesting::AgentEnvironment {
+protected:
+    void SetUp() override {
+        AgentEnvironment::SetUp();
+        ASSERT_HRESULT_SUCCEEDED(OleInitialize(nullptr));
+        library_ = UseInstall(L"primary");
+        kept_.reset(LoadLibraryW(library_.c_str()));
+        ASSERT_TRUE(kept_);
+    }
+    void TearDown() override {
+        EXPECT_EQ(AgentInitCount(), 0);
+        kept_.reset();
+        OleUninitialize();
+    }
+    uint32_t Calls(const char* exportName) const { return AgentTesting::SimulatorCallCount(library_, exportName); }
+
+    std::wstring library_;
+    UniqueModule kept_;
+};
+
+TEST_F(ControlRelease, WithTheCounterAtZeroNoAgentDeinitialisation) {
+    ComPtr<IzorPlugin> control = MakeControl();
+    control.Reset();
+    EXPECT_EQ(AgentInitCount(), 0);
+    EXPECT_EQ(Calls("TAV_DeInit"), 0u);
+}
+
+TEST_F(ControlRelease, AfterOneSuccessfulTavInitTheAgentIsDeinitialised) {
+    ComPtr<IzorPlugin> control = MakeControl();
+    ASSERT_EQ(InitAgent(control.Get()), 0);
+    ASSERT_EQ(AgentInitCount(), 1);
+    control.Reset();
+    EXPECT_EQ(AgentInitCount(), 0);
+    EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+}
+
+TEST_F(ControlRelease, WhileAnotherControlHoldsTheAgentTheCounterDropsByOne) {
+    ComPtr<IzorPlugin> first = MakeControl();
+    ComPtr<IzorPlugin> second = MakeControl();
+    ASSERT_EQ(InitAgent(first.Get()), 0);
+    ASSERT_EQ(InitAgent(second.Get()), 0);
+    first.Reset();
+    EXPECT_EQ(AgentInitCount(), 1);
+    EXPECT_EQ(Calls("TAV_DeInit"), 0u);
+    // The one left initialised the agent as well, so its release ends it.
+    second.Reset();
+    EXPECT_EQ(AgentInitCount(), 0);
+    EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+}
+
+// ------------------------------------------------------------ release log line
+
+ZOR_CHILD_MODE(ReleasesOneControl) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    ComPtr<IzorPlugin> control = MakeControl();
+    if (!control) return 3;
+    // Formatted by the runtime the log line uses.
+    char marker[64] = {};
+    _snprintf(marker, sizeof marker - 1, "control %p", static_cast<void*>(static_cast<CzorPlugin*>(control.Get())));
+    OutputDebugStringA(marker);
+    control.Reset();
+    CoUninitialize();
+    return 0;
+}
+
+using ReleaseLogLine = AgentTesting::AgentEnvironment;
+
+TEST_F(ReleaseLogLine, WrittenWithTheControlsAddressWhenLoggingIsOn) {
+    UseInstall(L"primary");
+    for (const bool logging : {true, false}) {
+        SCOPED_TRACE(logging);
+        if (logging)
+            logLevel_.SetDword(1);
+        else
+            logLevel_.Remove();
+        const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("ReleasesOneControl");
+        ASSERT_TRUE(run.started);
+        ASSERT_EQ(run.exitCode, 0u);
+        std::string expected;
+        std::vector<std::string> released;
+        for (const ZorTest::DebugString& line : run.strings) {
+            if (line.text.rfind("control ", 0) == 0)
+                expected = "[" + std::to_string(static_cast<int>(line.threadId)) + "] [pPlugin] Destructor-" +
+                           line.text.substr(8) + "\n";
+            if (line.text.find("Destructor") != std::string::npos) released.push_back(line.text);
+        }
+        ASSERT_FALSE(expected.empty());
+        if (logging)
+            EXPECT_EQ(released, std::vector<std::string>{expected});
+        else
+            EXPECT_TRUE(released.empty());
+    }
+}
+
+// ------------------------------------------------------------ display hooks
+
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) { return CallNextHookEx(nullptr, code, wParam, lParam); }
+
+constexpr DisplayHookProcedures kProcedures{PassOn, PassOn, PassOn};
+
+bool AllInstalled(const DisplayHookHandles& hooks) { return hooks.mouse && hooks.getMessage && hooks.callWindow; }
+bool NoneInstalled(const DisplayHookHandles& hooks) {
+    return !hooks.mouse && !hooks.getMessage && !hooks.callWindow;
+}
+// A hook that was removed already cannot be removed again.
+bool AllRemoved(const DisplayHookHandles& hooks) {
+    return !UnhookWindowsHookEx(hooks.mouse) && !UnhookWindowsHookEx(hooks.getMessage) &&
+           !UnhookWindowsHookEx(hooks.callWindow);
+}
+
+class DisplayHookRule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_HRESULT_SUCCEEDED(OleInitialize(nullptr));
+        ASSERT_TRUE(NoneInstalled(DisplayHooks::Handles()));
+    }
+    void TearDown() override {
+        for (const int* holder : {&first_, &second_}) DisplayHooks::Release(holder);
+        EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles()));
+        OleUninitialize();
+    }
+
+    const int first_ = 1;
+    const int second_ = 2;
+};
+
+TEST_F(DisplayHookRule, TheSetGoesWithTheLastControlHoldingIt) {
+    DisplayHooks::Install(&first_, kProcedures);
+    const DisplayHookHandles installed = DisplayHooks::Handles();
+    ASSERT_TRUE(AllInstalled(installed));
+
+    // A second image re-installs the one set; the first set is gone.
+    DisplayHooks::Install(&second_, kProcedures);
+    const DisplayHookHandles reinstalled = DisplayHooks::Handles();
+    ASSERT_TRUE(AllInstalled(reinstalled));
+    EXPECT_TRUE(AllRemoved(installed));
+
+    DisplayHooks::Release(&first_);
+    const DisplayHookHandles kept = DisplayHooks::Handles();
+    EXPECT_EQ(kept.mouse, reinstalled.mouse);
+    EXPECT_EQ(kept.getMessage, reinstalled.getMessage);
+    EXPECT_EQ(kept.callWindow, reinstalled.callWindow);
+
+    DisplayHooks::Release(&second_);
+    EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles()));
+    EXPECT_TRUE(AllRemoved(reinstalled));
+}
+
+TEST_F(DisplayHookRule, InstallingTwiceIsHoldingOnce) {
+    DisplayHooks::Install(&first_, kProcedures);
+    DisplayHooks::Install(&first_, kProcedures);
+    const DisplayHookHandles installed = DisplayHooks::Handles();
+    DisplayHooks::Release(&first_);
+    EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles()));
+    EXPECT_TRUE(AllRemoved(installed));
+}
+
+TEST_F(DisplayHookRule, AControlMadeAndReleasedLeavesHooksItNeverHeld) {
+    DisplayHooks::Install(&first_, kProcedures);
+    const DisplayHookHandles installed = DisplayHooks::Handles();
+    ComPtr<IzorPlugin> control = MakeControl();
+    control.Reset();
+    const DisplayHookHandles after = DisplayHooks::Handles();
+    EXPECT_EQ(after.mouse, installed.mouse);
+    EXPECT_EQ(after.getMessage, installed.getMessage);
+    EXPECT_EQ(after.callWindow, installed.callWindow);
+}
+
+TEST_F(DisplayHookRule, AControlHoldingTheSetLastTakesItAlong) {
+    ComPtr<IzorPlugin> control = MakeControl();
+    DisplayHooks::Install(&first_, kProcedures);
+    DisplayHooks::Install(static_cast<CzorPlugin*>(control.Get()), kProcedures);
+    DisplayHooks::Release(&first_);
+    const DisplayHookHandles installed = DisplayHooks::Handles();
+    ASSERT_TRUE(AllInstalled(installed));
+    control.Reset();
+    EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles()));
+    EXPECT_TRUE(AllRemoved(installed));
+}
+
+}  // namespace
