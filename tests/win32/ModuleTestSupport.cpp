@@ -29,6 +29,8 @@ UniqueHKey OpenKey(HKEY root, const std::wstring& path) {
 
 std::wstring ComponentDll() { return WindowsPath(ZOR_COMPONENT_DLL); }
 std::wstring RunnerExe() { return WindowsPath(ZOR_REGISTRATION_RUNNER); }
+std::wstring PageHostExe() { return WindowsPath(ZOR_PAGE_HOST); }
+std::wstring PagesFolder() { return WindowsPath(ZOR_PAGES_FOLDER); }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 

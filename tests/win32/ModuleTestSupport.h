@@ -9,9 +9,12 @@
 
 namespace ModuleTests {
 
-// The built component and the runner, as Windows paths ("Z:\...").
+// The built component, the runner and the page host, and the page tests'
+// folder, as Windows paths ("Z:\...").
 std::wstring ComponentDll();
 std::wstring RunnerExe();
+std::wstring PageHostExe();
+std::wstring PagesFolder();
 
 // Runs a command line to its end; its exit code, or nullopt when it could
 // not be started or did not end within a minute.

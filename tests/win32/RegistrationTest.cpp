@@ -248,6 +248,17 @@ TEST_F(RegistrationTest, FailedInstallIsUndoneByUnregistration) {
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kContentTypeKey));
 }
 
+// The page host's --registered option makes the control through the platform
+// from the registered class only.
+TEST_F(RegistrationTest, PageGetsTheControlThroughItsRegisteredClass) {
+    const std::wstring pages = PagesFolder();
+    const std::wstring page = L" --registered --include " + Quoted(pages + L"\\lib\\check.js") + L" " +
+                              Quoted(pages + L"\\module_registered.js");
+    EXPECT_NE(RunProcess(Quoted(PageHostExe()) + page), std::optional<DWORD>(0));
+    ASSERT_EQ(Regsvr32(L"/s"), 0u);
+    EXPECT_EQ(RunProcess(Quoted(PageHostExe()) + page), 0u);
+}
+
 TEST(ToolboxBitmapTest, ResourceNamedByTheClassScriptIsASixteenPixelBitmap) {
     OrvexWebAPI::UniqueModule module(
         LoadLibraryExW(ComponentDll().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
