@@ -145,4 +145,25 @@ TEST_F(ModuleExportsTest, CreationRefusesBadArguments) {
     EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
+TEST_F(ModuleExportsTest, AggregatedControlSharesTheOuterIdentityAndLocksTheModule) {
+    ComPtr<IClassFactory> factory = Factory();
+    ASSERT_TRUE(factory);
+    Outer outer;
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, &outer.inner), S_OK);
+    factory.Reset();
+    EXPECT_EQ(canUnloadNow_(), S_FALSE);
+    {
+        ComPtr<IzorPlugin> control;
+        ASSERT_EQ(outer.inner->QueryInterface(IID_IzorPlugin, &control), S_OK);
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ(control.As(&identity), S_OK);
+        EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(&outer));
+        OrvexWebAPI::UniqueBstr version;
+        ASSERT_EQ(control->getVersion(version.put()), S_OK);
+        EXPECT_STREQ(version.get(), L"5.0.5");
+    }
+    outer.inner.Reset();
+    EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
 }  // namespace
