@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "control/zorPlugin.h"
 #include "events/WindowRegistry.h"
 #include "framework/ModuleLock.h"
@@ -175,6 +177,11 @@ TEST_F(ControlInterfaces, ClassInformationIsTheControlClassOfTheTypeLibrary) {
 
 class InPlaceActivation : public OleApartment {
 protected:
+    // One host window for the suite: destroying a visible top-level window
+    // costs the platform seconds without a window manager.
+    static void SetUpTestSuite() { host_ = std::make_unique<HostWindow>(); }
+    static void TearDownTestSuite() { host_.reset(); }
+
     struct Sited {
         ComPtr<IUnknown> control;
         ComPtr<IOleObject> object;
@@ -185,10 +192,10 @@ protected:
     Sited Activate(LONG verb = OLEIVERB_INPLACEACTIVATE) {
         Sited sited;
         sited.control = MakeControl();
-        sited.site = ControlTestSite::Make(host_.get(), kPlace);
+        sited.site = ControlTestSite::Make(host_->get(), kPlace);
         EXPECT_HRESULT_SUCCEEDED(sited.control.As(&sited.object));
         EXPECT_HRESULT_SUCCEEDED(sited.object->SetClientSite(sited.site.Get()));
-        EXPECT_HRESULT_SUCCEEDED(sited.object->DoVerb(verb, nullptr, sited.site.Get(), 0, host_.get(), &kPlace));
+        EXPECT_HRESULT_SUCCEEDED(sited.object->DoVerb(verb, nullptr, sited.site.Get(), 0, host_->get(), &kPlace));
         ComPtr<IOleInPlaceObject> inPlace;
         EXPECT_HRESULT_SUCCEEDED(sited.control.As(&inPlace));
         EXPECT_HRESULT_SUCCEEDED(inPlace->GetWindow(&sited.window));
@@ -202,16 +209,18 @@ protected:
         return place;
     }
 
-    HostWindow host_;
+    static std::unique_ptr<HostWindow> host_;
 };
 
+std::unique_ptr<HostWindow> InPlaceActivation::host_;
+
 TEST_F(InPlaceActivation, EachActivatingVerbMakesAVisibleChildOfTheSiteWindow) {
-    ASSERT_NE(host_.get(), nullptr);
+    ASSERT_NE(host_->get(), nullptr);
     for (const LONG verb : {OLEIVERB_INPLACEACTIVATE, OLEIVERB_UIACTIVATE, OLEIVERB_SHOW, OLEIVERB_PRIMARY}) {
         SCOPED_TRACE(verb);
         const Sited sited = Activate(verb);
         ASSERT_NE(sited.window, nullptr);
-        EXPECT_EQ(GetParent(sited.window), host_.get());
+        EXPECT_EQ(GetParent(sited.window), host_->get());
         EXPECT_TRUE(IsWindowVisible(sited.window));
         const LONG style = GetWindowLongW(sited.window, GWL_STYLE);
         const LONG wanted = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -220,7 +229,7 @@ TEST_F(InPlaceActivation, EachActivatingVerbMakesAVisibleChildOfTheSiteWindow) {
         EXPECT_TRUE(EqualRect(&kPlace, &place));
         EXPECT_EQ(sited.site->activations(), 1);
         EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), ObjectOf(sited.control.Get()));
-        EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), sited.window);
+        EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), sited.window);
         sited.object->Close(OLECLOSE_NOSAVE);
         sited.object->SetClientSite(nullptr);
     }
@@ -230,7 +239,7 @@ TEST_F(InPlaceActivation, WithoutASiteNothingIsActivated) {
     const ComPtr<IUnknown> control = MakeControl();
     ComPtr<IOleObject> object;
     ASSERT_HRESULT_SUCCEEDED(control.As(&object));
-    EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host_.get(), &kPlace), E_UNEXPECTED);
+    EXPECT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, host_->get(), &kPlace), E_UNEXPECTED);
     ComPtr<IOleInPlaceObject> inPlace;
     ASSERT_HRESULT_SUCCEEDED(control.As(&inPlace));
     HWND window = HWND(1);
@@ -274,7 +283,7 @@ TEST_F(InPlaceActivation, CloseDestroysTheWindowAndReleaseLeavesTheRegistry) {
     sited.object.Reset();
     sited.control.Reset();
     EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
-    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), nullptr);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), nullptr);
     EXPECT_EQ(sited.site->references(), 1u);
 }
 
@@ -284,7 +293,7 @@ TEST_F(InPlaceActivation, ReleaseWithoutCloseDestroysTheWindowAndLetsGoOfTheSite
     sited.control.Reset();
     EXPECT_FALSE(IsWindow(sited.window));
     EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
-    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), nullptr);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), nullptr);
     EXPECT_EQ(sited.site->references(), 1u);
 }
 
@@ -295,11 +304,11 @@ TEST_F(InPlaceActivation, ActivatedAgainTheNewWindowReplacesTheOld) {
     ASSERT_HRESULT_SUCCEEDED(inPlace->InPlaceDeactivate());
     EXPECT_FALSE(IsWindow(sited.window));
     ASSERT_HRESULT_SUCCEEDED(sited.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, sited.site.Get(), 0,
-                                                  host_.get(), &kPlace));
+                                                  host_->get(), &kPlace));
     HWND second = nullptr;
     ASSERT_HRESULT_SUCCEEDED(inPlace->GetWindow(&second));
     EXPECT_EQ(WindowRegistry::ControlOfWindow(second), ObjectOf(sited.control.Get()));
-    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), second);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), second);
     if (second != sited.window) {
         EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
     }
@@ -313,18 +322,18 @@ TEST_F(InPlaceActivation, TwoControlsInOneWindowEachLeaveOnlyTheirOwnEntries) {
     EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window), ObjectOf(first.control.Get()));
     EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), ObjectOf(second.control.Get()));
     // The parent names the control made last.
-    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), second.window);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), second.window);
 
     first.object.Reset();
     first.control.Reset();
     EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window), nullptr);
     EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), ObjectOf(second.control.Get()));
-    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), second.window);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), second.window);
 
     second.object.Reset();
     second.control.Reset();
     EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), nullptr);
-    EXPECT_EQ(WindowRegistry::WindowOfParent(host_.get()), nullptr);
+    EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), nullptr);
 }
 
 TEST_F(InPlaceActivation, TheViewDrawsIntoAGivenContextOnly) {
