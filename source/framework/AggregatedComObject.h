@@ -10,6 +10,7 @@
 
 #include "framework/ModuleLock.h"
 #include "framework/ObjectConstruction.h"
+#include "framework/ReferenceCount.h"
 
 namespace OrvexWebAPI {
 
@@ -49,22 +50,14 @@ private:
         // Interfaces other than the inner IUnknown are T's: their reference
         // goes to the outer, as the outer hands them on as its own.
         STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-            if (object == nullptr) return E_POINTER;
-            IUnknown* found = riid == IID_IUnknown ? this : owner_.InterfaceFor(riid);
-            *object = found;
-            if (found == nullptr) return E_NOINTERFACE;
-            found->AddRef();
-            return S_OK;
+            return AnswerQuery(riid == IID_IUnknown ? this : owner_.InterfaceFor(riid), object);
         }
         STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
         STDMETHODIMP_(ULONG) Release() override {
-            const LONG left = InterlockedDecrement(&references_);
-            if (left == 0) {
-                references_ = 1;
+            return DropReference(references_, [this] {
                 owner_.FinalRelease();
                 delete &owner_;
-            }
-            return static_cast<ULONG>(left);
+            });
         }
 
     private:

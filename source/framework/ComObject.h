@@ -12,6 +12,7 @@
 
 #include "framework/ModuleLock.h"
 #include "framework/ObjectConstruction.h"
+#include "framework/ReferenceCount.h"
 
 namespace OrvexWebAPI {
 
@@ -39,23 +40,14 @@ public:
     }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        IUnknown* found = this->InterfaceFor(riid);
-        *object = found;
-        if (found == nullptr) return E_NOINTERFACE;
-        found->AddRef();
-        return S_OK;
+        return AnswerQuery(this->InterfaceFor(riid), object);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
     STDMETHODIMP_(ULONG) Release() override {
-        const LONG left = InterlockedDecrement(&references_);
-        if (left == 0) {
-            // Keeps the object alive while its final release calls out.
-            references_ = 1;
+        return DropReference(references_, [this] {
             this->FinalRelease();
             delete this;
-        }
-        return static_cast<ULONG>(left);
+        });
     }
 
 private:

@@ -28,36 +28,39 @@ private:
 
 HRESULT FirstFailure(HRESULT sofar, HRESULT next) { return FAILED(sofar) ? sofar : next; }
 
+// What registration and unregistration share: the system locale, the
+// classes root of the scope, and the module's own path.
+template <class Work>
+HRESULT InRegistrationScope(CzorActiveXModule& module, Work&& work) {
+    SystemLocaleScope locale;
+    const bool perUser = module.PerUserRegistration();
+    UserClassesOverride classesRoot;
+    HRESULT hr = perUser ? classesRoot.Apply() : S_OK;
+    if (FAILED(hr)) return hr;
+    std::wstring path;
+    hr = GetModulePath(&path);
+    if (FAILED(hr)) return hr;
+    return work(path, perUser);
+}
+
 }  // namespace
 
 HRESULT RegisterServer(CzorActiveXModule& module) {
-    SystemLocaleScope locale;
-    const bool perUser = module.PerUserRegistration();
-    UserClassesOverride classesRoot;
-    HRESULT hr = perUser ? classesRoot.Apply() : S_OK;
-    if (FAILED(hr)) return hr;
-    std::wstring path;
-    hr = GetModulePath(&path);
-    if (FAILED(hr)) return hr;
-    hr = ApplyRegistryScript(module, kModuleScriptId, true);
-    if (FAILED(hr)) return hr;
-    hr = module.UpdateClassesRegistry(true);
-    if (FAILED(hr)) return hr;
-    return RegisterModuleTypeLib(path, perUser);
+    return InRegistrationScope(module, [&](const std::wstring& path, bool perUser) {
+        HRESULT hr = ApplyRegistryScript(module, kModuleScriptId, true);
+        if (FAILED(hr)) return hr;
+        hr = module.UpdateClassesRegistry(true);
+        if (FAILED(hr)) return hr;
+        return RegisterModuleTypeLib(path, perUser);
+    });
 }
 
 HRESULT UnregisterServer(CzorActiveXModule& module) {
-    SystemLocaleScope locale;
-    const bool perUser = module.PerUserRegistration();
-    UserClassesOverride classesRoot;
-    HRESULT hr = perUser ? classesRoot.Apply() : S_OK;
-    if (FAILED(hr)) return hr;
-    std::wstring path;
-    hr = GetModulePath(&path);
-    if (FAILED(hr)) return hr;
-    HRESULT result = module.UpdateClassesRegistry(false);
-    result = FirstFailure(result, UnregisterModuleTypeLib(path, perUser));
-    return FirstFailure(result, ApplyRegistryScript(module, kModuleScriptId, false));
+    return InRegistrationScope(module, [&](const std::wstring& path, bool perUser) {
+        HRESULT result = module.UpdateClassesRegistry(false);
+        result = FirstFailure(result, UnregisterModuleTypeLib(path, perUser));
+        return FirstFailure(result, ApplyRegistryScript(module, kModuleScriptId, false));
+    });
 }
 
 }  // namespace OrvexWebAPI
