@@ -6,7 +6,7 @@ var AgentPage = (function () {
     function baseFolderParts() {
         var appData = host.env("AppData");
         check(appData !== null && appData.length > 0, "AppData is set");
-        var root = appData.replace(/\\Roaming$/i, "");
+        var root = appData.replace(/\\Roaming$/, "");
         return [root + "\\LocalLow", root + "\\LocalLow\\Orvex", root + "\\LocalLow\\Orvex\\webapi"];
     }
 
@@ -14,23 +14,27 @@ var AgentPage = (function () {
     var file = folders[folders.length - 1] + "\\lastUpdatewin32-ie";
     var created = [];
     var saved = null;
+    var prepared = false;
 
     function nowSeconds() { return Math.floor(new Date().getTime() / 1000); }
 
     return {
         // Writes the last update as `secondsAgo` old, keeping what was there for restore().
         setLastUpdate: function (secondsAgo) {
-            if (created.length === 0 && saved === null) {
+            if (!prepared) {
                 for (var i = 0; i < folders.length; ++i) {
                     if (host.makeDirectory(folders[i])) created.push(folders[i]);
                 }
                 saved = host.readFile(file);
+                prepared = true;
             }
             host.writeFile(file, String(nowSeconds() - secondsAgo) + "\n");
         },
         restore: function () {
             if (saved !== null) host.writeFile(file, saved); else host.removeFile(file);
             while (created.length > 0) host.removeDirectory(created.pop());
+            saved = null;
+            prepared = false;
         },
         // Runs body with a fresh last update and puts everything back afterwards.
         run: function (body) {
