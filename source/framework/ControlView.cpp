@@ -8,7 +8,12 @@ STDMETHODIMP ControlBase::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dra
                                BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
     if (drawContext == nullptr || bounds == nullptr) return E_INVALIDARG;
     const RECT area{bounds->left, bounds->top, bounds->right, bounds->bottom};
-    OnDraw(drawContext, area);
+    // The drawing handler is the control's; nothing it throws may reach the container.
+    try {
+        OnDraw(drawContext, area);
+    } catch (...) {
+        return E_FAIL;
+    }
     return S_OK;
 }
 

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "control/zorPlugin.h"
 #include "events/WindowRegistry.h"
+#include "framework/ComObject.h"
+#include "framework/ControlBase.h"
 #include "framework/ModuleLock.h"
 #include "support/ControlTestSite.h"
 
@@ -351,6 +354,31 @@ TEST_F(InPlaceActivation, TheViewDrawsIntoAGivenContextOnly) {
     ASSERT_HRESULT_SUCCEEDED(view->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent));
     EXPECT_GT(extent.cx, 0);
     sited.object->Close(OLECLOSE_NOSAVE);
+}
+
+// A control whose drawing handler fails.
+class FailingDrawControl : public OrvexWebAPI::ControlBase {
+public:
+    FailingDrawControl() : ControlBase(CLSID_zorPlugin, 0) {}
+    IUnknown* InterfaceFor(REFIID riid) override {
+        return riid == IID_IUnknown ? static_cast<IOleObject*>(this) : ControlInterfaceFor(riid);
+    }
+    HRESULT FinalConstruct() { return S_OK; }
+    void FinalRelease() {}
+
+protected:
+    void OnDraw(HDC, const RECT&) override { throw std::runtime_error("drawing failed"); }
+};
+
+TEST_F(InPlaceActivation, AFailingDrawingHandlerIsAFailedDraw) {
+    ComPtr<IViewObject2> view;
+    ASSERT_HRESULT_SUCCEEDED(OrvexWebAPI::ComObject<FailingDrawControl>::CreateInstance(
+        IID_IViewObject2, reinterpret_cast<void**>(view.GetAddressOf())));
+    HDC context = GetDC(host_->get());
+    const RECTL bounds{0, 0, 300, 120};
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, context, &bounds, nullptr, nullptr, 0),
+              E_FAIL);
+    ReleaseDC(host_->get(), context);
 }
 
 // ------------------------------------------------------------ aggregation
