@@ -20,8 +20,7 @@ namespace OrvexWebAPI {
 
 class CzorPlugin : public ControlBase, public TypeInfoDispatch<IzorPlugin, &IID_IzorPlugin> {
 public:
-    // Recompose on resize, cannot link inside, inside-out, activate when
-    // visible, set client site first.
+    // Also the status bits its class registers.
     static constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
                                          OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
 
