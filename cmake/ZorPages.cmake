@@ -23,7 +23,13 @@ if(CMAKE_SCRIPT_MODE_FILE)
       set(after_separator TRUE)
     endif()
   endforeach()
-  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # Files, not pipes: Wine's desktop process, started with the host's first
+  # window, inherits the host's output and outlives it by about a second,
+  # which a pipe would wait for in every test.
+  execute_process(COMMAND ${command} RESULT_VARIABLE status
+                  OUTPUT_FILE "${ZOR_PAGE_OUTPUT}.stdout" ERROR_FILE "${ZOR_PAGE_OUTPUT}.stderr")
+  file(READ "${ZOR_PAGE_OUTPUT}.stdout" out)
+  file(READ "${ZOR_PAGE_OUTPUT}.stderr" err)
   string(REPLACE "\r" "" out "${out}")
   string(REPLACE "\r" "" err "${err}")
   message("---- output\n${out}---- error output\n${err}----")
@@ -57,7 +63,8 @@ function(zor_page_test name page)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} "-DZOR_PAGE_STATUS=${P_STATUS}" "-DZOR_PAGE_STDOUT=${P_STDOUT}"
-                   "-DZOR_PAGE_STDERR=${P_STDERR}" -P ${ZOR_PAGES_RUNNER} --
+                   "-DZOR_PAGE_STDERR=${P_STDERR}" "-DZOR_PAGE_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}"
+                   -P ${ZOR_PAGES_RUNNER} --
                    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:zorhost>
                    --include ${PROJECT_SOURCE_DIR}/tests/pages/lib/check.js
                    ${P_ARGS} ${CMAKE_CURRENT_SOURCE_DIR}/${page})
