@@ -15,9 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "../support/ExceptionOutcome.h"
+
 namespace {
 
 using OrvexWebAPI::JSObject;
+using ZorTest::Attempt;
+using ZorTest::Failure;
+using ZorTest::Outcome;
 
 constexpr size_t kPoolSize = 4;
 constexpr uint32_t kIndexLimit = 4096;
@@ -65,30 +70,6 @@ bool CountingCallable(void* context, const JSObject::List& arguments, JSObject& 
     ++static_cast<CallLog*>(context)->calls;
     result = JSObject(static_cast<int32_t>(arguments.size()));
     return true;
-}
-
-enum class Failure { None, Runtime, Length, BadCast, BadTypeid };
-
-struct Outcome {
-    Failure kind;
-    std::string message;
-};
-
-// Only the documented exception kinds are caught; any other one ends the run.
-template <typename Step>
-Outcome Attempt(Step&& step) {
-    try {
-        step();
-        return {Failure::None, ""};
-    } catch (const std::length_error& e) {
-        return {Failure::Length, e.what()};
-    } catch (const std::runtime_error& e) {
-        return {Failure::Runtime, e.what()};
-    } catch (const std::bad_cast& e) {
-        return {Failure::BadCast, e.what()};
-    } catch (const std::bad_typeid& e) {
-        return {Failure::BadTypeid, e.what()};
-    }
 }
 
 void ExpectFailure(const Outcome& outcome, Failure kind, const char* message) {

@@ -17,10 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "../support/ExceptionOutcome.h"
+
 namespace {
 
 using OrvexWebAPI::JSObject;
 using OrvexWebAPI::ToIndex;
+using ZorTest::Attempt;
+using ZorTest::Failure;
+using ZorTest::Outcome;
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
@@ -114,30 +119,6 @@ const std::vector<Sample>& Samples() {
         {"function", [] { return JSObject(RecordingCallable, &sampleLog); }},
     };
     return samples;
-}
-
-enum class Failure { None, Runtime, Length, BadCast, BadTypeid };
-
-struct Outcome {
-    Failure kind;
-    std::string message;
-};
-
-// Only the documented exception kinds are caught; anything else fails the test.
-template <typename Step>
-Outcome Attempt(Step&& step) {
-    try {
-        step();
-        return {Failure::None, ""};
-    } catch (const std::length_error& e) {
-        return {Failure::Length, e.what()};
-    } catch (const std::runtime_error& e) {
-        return {Failure::Runtime, e.what()};
-    } catch (const std::bad_cast& e) {
-        return {Failure::BadCast, e.what()};
-    } catch (const std::bad_typeid& e) {
-        return {Failure::BadTypeid, e.what()};
-    }
 }
 
 TEST(JSObjectMakers, EachMakerGivesItsKindAndPayload) {
