@@ -16,6 +16,7 @@
 #include "control/PluginException.h"
 #include "control/zorPlugin.h"
 #include "framework/Owners.h"
+#include "support/Apartment.h"
 #include "support/DispatchProperty.h"
 #include "support/FakeFunction.h"
 
@@ -26,17 +27,12 @@ using OrvexWebAPI::JSObject;
 using OrvexWebAPI::RunResultMethod;
 using OrvexWebAPI::UniqueBstr;
 using OrvexWebAPI::UniqueVariant;
+using ZorTest::ComApartment;
 using ZorTest::FakeFunction;
 using ZorTest::ReadProperty;
 using ZorTest::TextOf;
 
 namespace {
-
-class ComApartment : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
-    void TearDown() override { CoUninitialize(); }
-};
 
 LONG IntProperty(IDispatch* object, const wchar_t* name) {
     UniqueVariant value;

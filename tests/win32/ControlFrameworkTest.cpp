@@ -16,13 +16,16 @@
 #include "framework/ComObject.h"
 #include "framework/ControlBase.h"
 #include "framework/ModuleLock.h"
+#include "support/Apartment.h"
 #include "support/ControlTestSite.h"
+#include "support/OuterObject.h"
 
 using Microsoft::WRL::ComPtr;
 using OrvexWebAPI::CzorPlugin;
 using OrvexWebAPI::ModuleLockCount;
 using ZorTest::ControlTestSite;
 using ZorTest::HostWindow;
+using ZorTest::OuterObject;
 namespace WindowRegistry = OrvexWebAPI::WindowRegistry;
 
 namespace {
@@ -39,11 +42,8 @@ const IID* const kControlInterfaces[] = {
 const IID* const kForeignInterfaces[] = {&IID_IClassFactory, &IID_IPersistStream, &IID_IOleControl,
                                          &IID_IConnectionPointContainer};
 
-class OleApartment : public ::testing::Test {
+class ControlFixture : public ZorTest::OleApartment {
 protected:
-    void SetUp() override { ASSERT_HRESULT_SUCCEEDED(OleInitialize(nullptr)); }
-    void TearDown() override { OleUninitialize(); }
-
     static ComPtr<IUnknown> MakeControl() {
         ComPtr<IUnknown> control;
         EXPECT_HRESULT_SUCCEEDED(CzorPlugin::CreateInstance(nullptr, IID_PPV_ARGS(&control)));
@@ -58,7 +58,7 @@ protected:
 
 // ------------------------------------------------------------ interfaces
 
-using ControlInterfaces = OleApartment;
+using ControlInterfaces = ControlFixture;
 
 TEST_F(ControlInterfaces, EveryInterfaceIsTheOneObject) {
     const ComPtr<IUnknown> control = MakeControl();
@@ -178,7 +178,7 @@ TEST_F(ControlInterfaces, ClassInformationIsTheControlClassOfTheTypeLibrary) {
 
 // ------------------------------------------------------------ in-place activation
 
-class InPlaceActivation : public OleApartment {
+class InPlaceActivation : public ControlFixture {
 protected:
     // One host window for the suite: destroying a visible top-level window
     // costs the platform seconds without a window manager.
@@ -383,31 +383,7 @@ TEST_F(InPlaceActivation, AFailingDrawingHandlerIsAFailedDraw) {
 
 // ------------------------------------------------------------ aggregation
 
-// An outer object that hands every request but its own IUnknown to the
-// control inside it.
-class OuterObject final : public IUnknown {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown) {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (!inner) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        return inner->QueryInterface(riid, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
-    STDMETHODIMP_(ULONG) Release() override { return --references; }
-
-    ULONG references = 1;
-    ComPtr<IUnknown> inner;
-};
-
-using Aggregation = OleApartment;
+using Aggregation = ControlFixture;
 
 TEST_F(Aggregation, TheOuterMayOnlyAskForTheInnerUnknown) {
     OuterObject outer;

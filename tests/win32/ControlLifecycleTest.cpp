@@ -13,6 +13,7 @@
 #include "control/zorPlugin.h"
 #include "events/DisplayHooks.h"
 #include "framework/Owners.h"
+#include "support/Apartment.h"
 #include "support/ChildMode.h"
 
 using Microsoft::WRL::ComPtr;
@@ -161,16 +162,16 @@ bool AllRemoved(const DisplayHookHandles& hooks) {
            !UnhookWindowsHookEx(hooks.callWindow);
 }
 
-class DisplayHookRule : public ::testing::Test {
+class DisplayHookRule : public ZorTest::OleApartment {
 protected:
     void SetUp() override {
-        ASSERT_HRESULT_SUCCEEDED(OleInitialize(nullptr));
+        OleApartment::SetUp();
         ASSERT_TRUE(NoneInstalled(DisplayHooks::Handles()));
     }
     void TearDown() override {
         for (const int* holder : {&first_, &second_}) DisplayHooks::Release(holder);
         EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles()));
-        OleUninitialize();
+        OleApartment::TearDown();
     }
 
     const int first_ = 1;

@@ -11,6 +11,7 @@
 
 #include "control/PageOrigin.h"
 #include "control/zorPlugin.h"
+#include "support/Apartment.h"
 #include "support/ControlTestSite.h"
 
 using Microsoft::WRL::ComPtr;
@@ -22,11 +23,8 @@ namespace {
 
 constexpr RECT kPlace{0, 0, 100, 100};
 
-class PageOrigin : public ::testing::Test {
+class PageOrigin : public ZorTest::OleApartment {
 protected:
-    void SetUp() override { ASSERT_HRESULT_SUCCEEDED(OleInitialize(nullptr)); }
-    void TearDown() override { OleUninitialize(); }
-
     // The site as the control keeps it after the container has sited it.
     static ComPtr<IOleClientSite> SiteKeptByControl(IOleObject* control, IOleClientSite* site) {
         EXPECT_HRESULT_SUCCEEDED(control->SetClientSite(site));

@@ -7,6 +7,8 @@
 
 #include "ModuleTestSupport.h"
 #include "framework/Owners.h"
+#include "support/Apartment.h"
+#include "support/OuterObject.h"
 #include "zorActiveX_h.h"
 
 using namespace ModuleTests;
@@ -22,30 +24,11 @@ Function Export(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// A minimal outer object for aggregated creation: it keeps the inner
-// IUnknown and hands out the inner's interfaces as its own.
-class Outer final : public IUnknown {
-public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown) {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(riid, object) : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
-    STDMETHODIMP_(ULONG) Release() override { return --references; }
-
-    ULONG references = 1;
-    ComPtr<IUnknown> inner;
-};
-
-class ModuleExportsTest : public ::testing::Test {
+class ModuleExportsTest : public ZorTest::ComApartment {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ComApartment::SetUp();
+        if (HasFatalFailure()) return;
         module_.reset(LoadLibraryW(ComponentDll().c_str()));
         ASSERT_TRUE(module_);
         getClassObject_ = Export<GetClassObjectFunction>(module_.get(), "DllGetClassObject");
@@ -55,7 +38,7 @@ protected:
     }
     void TearDown() override {
         module_.reset();
-        CoUninitialize();
+        ComApartment::TearDown();
     }
 
     ComPtr<IClassFactory> Factory() {
@@ -134,7 +117,7 @@ TEST_F(ModuleExportsTest, CreationRefusesBadArguments) {
     ComPtr<IClassFactory> factory = Factory();
     ASSERT_TRUE(factory);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IzorPlugin, nullptr), E_POINTER);
-    Outer outer;
+    ZorTest::OuterObject outer;
     void* object = this;
     // An outer object may only ask for the inner IUnknown.
     EXPECT_EQ(factory->CreateInstance(&outer, IID_IzorPlugin, &object), CLASS_E_NOAGGREGATION);
@@ -148,7 +131,7 @@ TEST_F(ModuleExportsTest, CreationRefusesBadArguments) {
 TEST_F(ModuleExportsTest, AggregatedControlSharesTheOuterIdentityAndLocksTheModule) {
     ComPtr<IClassFactory> factory = Factory();
     ASSERT_TRUE(factory);
-    Outer outer;
+    ZorTest::OuterObject outer;
     ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, &outer.inner), S_OK);
     factory.Reset();
     EXPECT_EQ(canUnloadNow_(), S_FALSE);

@@ -11,6 +11,7 @@
 #include "framework/ModuleLock.h"
 #include "module/ActiveXModule.h"
 #include "module/RegistryScript.h"
+#include "support/Apartment.h"
 #include "zorActiveX_h.h"
 
 using Microsoft::WRL::ComPtr;
@@ -45,11 +46,7 @@ public:
     std::vector<std::pair<std::wstring, std::wstring>> replacements;
 };
 
-class ModuleObjectTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
-    void TearDown() override { CoUninitialize(); }
-};
+using ModuleObjectTest = ZorTest::ComApartment;
 
 TEST_F(ModuleObjectTest, StartsWithoutFailureAndWithItsIdentifiers) {
     CzorActiveXModule module;
