@@ -334,6 +334,24 @@ TEST_F(ControlDispatch, GetVersionAnswersAString) {
     EXPECT_EQ(std::wstring(direct.get()), L"5.0.5");
 }
 
+TEST_F(ControlDispatch, TypeInformationIsTheInterfacesOwn) {
+    UINT count = 0;
+    ASSERT_EQ(control_->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    // Each hand-out carries its own reference: letting one go leaves the next usable.
+    for (int round = 0; round < 2; ++round) {
+        ComPtr<ITypeInfo> info;
+        ASSERT_EQ(control_->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+        TYPEATTR* attributes = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attributes));
+        EXPECT_TRUE(IsEqualGUID(attributes->guid, IID_IzorPlugin));
+        info->ReleaseTypeAttr(attributes);
+    }
+    ITypeInfo* other = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(control_->GetTypeInfo(1, LOCALE_USER_DEFAULT, &other), DISP_E_BADINDEX);
+    EXPECT_EQ(other, nullptr);
+}
+
 TEST_F(ControlDispatch, InvokeForAnotherInterfaceIsRefused) {
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     UniqueVariant result;
