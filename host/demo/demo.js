@@ -18,15 +18,15 @@ var codes = ["pluginRetCode", "fnRetCode"];
 
 host.log("control version", plugin.getVersion());
 
+// Under Wine the machine has no serial number, so getPlatformInfo answers
+// pluginRetCode 13; promptRequired stays true until the updater has recorded
+// the user's opt-in.
 show("getPlatformInfo", plugin.getPlatformInfo(), codes.concat(["manufacturer", "model", "serialNumber"]));
 show("isUpdaterPromptRequired", plugin.isUpdaterPromptRequired(), codes.concat(["promptRequired"]));
 
 // The agent refuses work while the updater's last run is more than two days
 // old; the demo stands in for the updater and records a run just now.
-var appData = host.env("AppData");
-var base = appData.replace(/\\Roaming$/, "") + "\\LocalLow\\Orvex\\webapi";
-host.makeDirectory(appData.replace(/\\Roaming$/, "") + "\\LocalLow");
-host.makeDirectory(appData.replace(/\\Roaming$/, "") + "\\LocalLow\\Orvex");
+var base = host.env("AppData").replace(/\\Roaming$/, "") + "\\LocalLow\\Orvex\\webapi";
 host.makeDirectory(base);
 host.writeFile(base + "\\lastUpdatewin32-ie", String(Math.floor(new Date().getTime() / 1000)) + "\n");
 
@@ -45,5 +45,7 @@ if (caps.fnRetCode == 11) {
          codes.concat(["b64Data"]));
 }
 
+// A third-generation agent works per application instance, started by the
+// first provisioning or OTP call for the name; none ran here, so it is 0.
 show("getInstanceID", plugin.getInstanceID("demo-app"), codes.concat(["instanceID"]));
 show("tavDeInit", plugin.tavDeInit(), codes);
