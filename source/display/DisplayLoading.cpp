@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/CZORPluginMEK.h"
+#include "framework/ExportedFunction.h"
 #include "platform/DebugLog.h"
 #include "platform/InstallPath.h"
 
@@ -12,17 +13,11 @@ namespace {
 
 constexpr wchar_t kLibraryName[] = L"zorMek.dll";
 
-template <class Fn>
-Fn BindEntryPoint(HMODULE library, const char* name) {
-    // GetProcAddress answers one pointer type for all; the slot knows the real one.
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
 // Binds every entry point; false when one is missing.
 bool BindAll(HMODULE library, DisplayEntryPoints& points) {
     bool complete = true;
 #define MEK_BIND_ENTRY_POINT(name, parameters)                     \
-    points.name = BindEntryPoint<name##Fn>(library, #name);         \
+    points.name = ExportedFunction<name##Fn>(library, #name);       \
     if (points.name == nullptr) {                                   \
         DevTrace("CZORPluginMEK: entry point %s not found\n", #name); \
         complete = false;                                           \

@@ -3,6 +3,8 @@
 #include <oleauto.h>
 #include <wrl/client.h>
 
+#include "framework/ExportedFunction.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace OrvexWebAPI {
@@ -17,9 +19,7 @@ using EnablePerUser = void(WINAPI*)();
 // OaEnablePerUserTLibRegistration from Wine), so they are looked up.
 template <class Function>
 Function AutomationFunction(const char* name) {
-    HMODULE automation = GetModuleHandleW(L"oleaut32.dll");
-    FARPROC found = automation ? GetProcAddress(automation, name) : nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+    return ExportedFunction<Function>(GetModuleHandleW(L"oleaut32.dll"), name);
 }
 
 void EnablePerUserTypeLibs() {

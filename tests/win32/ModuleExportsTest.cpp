@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ModuleTestSupport.h"
+#include "framework/ExportedFunction.h"
 #include "framework/Owners.h"
 #include "support/Apartment.h"
 #include "support/OuterObject.h"
@@ -19,11 +20,6 @@ namespace {
 using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadNowFunction = HRESULT(WINAPI*)();
 
-template <class Function>
-Function Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 class ModuleExportsTest : public ZorTest::ComApartment {
 protected:
     void SetUp() override {
@@ -31,8 +27,8 @@ protected:
         if (HasFatalFailure()) return;
         module_.reset(LoadLibraryW(ComponentDll().c_str()));
         ASSERT_TRUE(module_);
-        getClassObject_ = Export<GetClassObjectFunction>(module_.get(), "DllGetClassObject");
-        canUnloadNow_ = Export<CanUnloadNowFunction>(module_.get(), "DllCanUnloadNow");
+        getClassObject_ = OrvexWebAPI::ExportedFunction<GetClassObjectFunction>(module_.get(), "DllGetClassObject");
+        canUnloadNow_ = OrvexWebAPI::ExportedFunction<CanUnloadNowFunction>(module_.get(), "DllCanUnloadNow");
         ASSERT_NE(getClassObject_, nullptr);
         ASSERT_NE(canUnloadNow_, nullptr);
     }
