@@ -388,6 +388,24 @@ TEST_F(AgentSimulatorTest, EndingARegistrationCancelsItsEvents) {
     EXPECT_TRUE(g_events.WaitFor(1, std::chrono::milliseconds(500)).empty());
 }
 
+// The event thread holds the library: freed by its last user while an event
+// is pending, it stays loaded until the event has fired, then goes.
+TEST_F(AgentSimulatorTest, LibraryFreedWithAnEventPendingStaysUntilTheEventFired) {
+    SetDword(ZorSim::kEventDelayMs, 150);
+    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
+    ASSERT_EQ(agent_.TAV_RegisterEventCb("app", OnAppEvent), kTavOk);
+    const HMODULE loaded = library_.get();
+    agent_ = Agent{};
+    library_.reset();
+    EXPECT_EQ(GetModuleHandleA(LibraryPath("tav.dll").c_str()), loaded);
+
+    EXPECT_EQ(g_events.WaitFor(1, std::chrono::seconds(5)).size(), 1u);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (GetModuleHandleA(LibraryPath("tav.dll").c_str()) != nullptr && std::chrono::steady_clock::now() < limit)
+        Sleep(10);
+    EXPECT_EQ(GetModuleHandleA(LibraryPath("tav.dll").c_str()), nullptr);
+}
+
 TEST_F(AgentSimulatorTest, InjectedFailureAnswersItsStatusAndChangesNothing) {
     const struct {
         DWORD status;  // 0: FailStatus absent
