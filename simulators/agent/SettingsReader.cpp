@@ -74,11 +74,15 @@ private:
 
 std::wstring SettingsKeyPath() {
     std::wstring path = ZorSim::kAgentKey;
-    wchar_t profile[128];
-    const DWORD length = GetEnvironmentVariableW(ZorSim::kProfileVariable, profile, ARRAYSIZE(profile));
-    if (length > 0 && length < ARRAYSIZE(profile)) {
+    const DWORD size = GetEnvironmentVariableW(ZorSim::kProfileVariable, nullptr, 0);
+    if (size <= 1) {
+        return path;
+    }
+    std::wstring profile(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(ZorSim::kProfileVariable, &profile[0], size);
+    if (length > 0 && length < size) {
         path += L'\\';
-        path.append(profile, length);
+        path.append(profile, 0, length);
     }
     return path;
 }

@@ -388,6 +388,27 @@ TEST_F(AgentSimulatorTest, EndingARegistrationCancelsItsEvents) {
     EXPECT_TRUE(g_events.WaitFor(1, std::chrono::milliseconds(500)).empty());
 }
 
+TEST_F(AgentSimulatorTest, ALongProfileNameSelectsItsOwnKey) {
+    const std::wstring profile = ProfileName() + L"-" + std::wstring(150, L'p');
+    const std::wstring path = std::wstring(ZorSim::kAgentKey) + L"\\" + profile;
+    {
+        UniqueHKey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const DWORD generation = 2;
+        ASSERT_EQ(RegSetValueExW(key.get(), ZorSim::kGeneration, 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&generation), sizeof(generation)),
+                  ERROR_SUCCESS);
+    }
+    ASSERT_TRUE(SetEnvironmentVariableW(ZorSim::kProfileVariable, profile.c_str()));
+    uint32_t version = 0;
+    EXPECT_EQ(agent_.TAV_GetVersion(&version), kTavOk);
+    EXPECT_EQ(version & 0xFF, 2u);
+    SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+}
+
 // The event thread holds the library: freed by its last user while an event
 // is pending, it stays loaded until the event has fired, then goes.
 TEST_F(AgentSimulatorTest, LibraryFreedWithAnEventPendingStaysUntilTheEventFired) {
