@@ -14,7 +14,7 @@ void MarkUnexpected(JSObject& result) noexcept {
     try {
         result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
     } catch (...) {
-        // Only a value that is no object can refuse; the frame's results are objects.
+        // Only a result that is no object, or memory running out, refuses the code; it leaves as it is.
     }
 }
 
