@@ -4,21 +4,17 @@
 // path and the size. Installed applets outlast TAV_DeInit.
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "AgentExports.h"
 #include "ExportCall.h"
 #include "SessionOwners.h"
+#include "UniqueCFile.h"
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 bool PackageSize(const wchar_t* path, uint32_t& size) {
-    const std::unique_ptr<FILE, FileCloser> file(_wfopen(path, L"rb"));
+    const UniqueCFile file(_wfopen(path, L"rb"));
     if (!file) {
         return false;
     }

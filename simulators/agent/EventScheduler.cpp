@@ -4,16 +4,11 @@
 
 #include <memory>
 #include <new>
-#include <type_traits>
 
 #include "SimulatorInterface.h"
+#include "framework/Owners.h"
 
 namespace {
-
-struct ModuleReleaser {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
-using ModuleReference = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleReleaser>;
 
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -74,7 +69,7 @@ bool StartEventThread() {
                             &module)) {
         return false;
     }
-    ModuleReference reference(module);
+    OrvexWebAPI::UniqueModule reference(module);
     const ThreadHandle thread(CreateThread(nullptr, 0, EventThreadMain, module, 0, nullptr));
     if (!thread) {
         return false;

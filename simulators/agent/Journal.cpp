@@ -1,15 +1,11 @@
 #include "Journal.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "TextConversion.h"
+#include "UniqueCFile.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
 
 JournalArg MakeArg(const char* key, JournalArg::Kind kind) noexcept {
     JournalArg arg;
@@ -99,7 +95,7 @@ std::string QuoteText(const std::string& text) {
 }
 
 void AppendJournalLine(const std::wstring& path, const std::string& line) {
-    const std::unique_ptr<FILE, FileCloser> file(_wfopen(path.c_str(), L"ab"));
+    const UniqueCFile file(_wfopen(path.c_str(), L"ab"));
     if (!file) {
         return;
     }

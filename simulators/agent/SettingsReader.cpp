@@ -4,29 +4,24 @@
 
 #include "SimulatorSettings.h"
 #include "TextConversion.h"
+#include "framework/Owners.h"
 
 namespace {
 
 class RegistryKey {
 public:
     explicit RegistryKey(const std::wstring& path) {
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key_) != ERROR_SUCCESS) {
-            key_ = nullptr;
-        }
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    ~RegistryKey() {
-        if (key_ != nullptr) {
-            RegCloseKey(key_);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+            key_.reset(key);
         }
     }
 
     uint32_t Dword(const wchar_t* name, uint32_t fallback) const {
         DWORD value = 0;
         DWORD size = sizeof(value);
-        if (key_ == nullptr ||
-            RegGetValueW(key_, nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
+        if (!key_ ||
+            RegGetValueW(key_.get(), nullptr, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
             return fallback;
         }
         return value;
@@ -47,8 +42,8 @@ public:
 
     bool Binary(const wchar_t* name, std::vector<uint8_t>& bytes) const {
         DWORD size = 0;
-        if (key_ == nullptr ||
-            RegGetValueW(key_, nullptr, name, RRF_RT_REG_BINARY, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+        if (!key_ ||
+            RegGetValueW(key_.get(), nullptr, name, RRF_RT_REG_BINARY, nullptr, nullptr, &size) != ERROR_SUCCESS) {
             return false;
         }
         bytes = Read(name, RRF_RT_REG_BINARY);
@@ -58,18 +53,18 @@ public:
 private:
     std::vector<uint8_t> Read(const wchar_t* name, DWORD type) const {
         DWORD size = 0;
-        if (key_ == nullptr || RegGetValueW(key_, nullptr, name, type, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+        if (!key_ || RegGetValueW(key_.get(), nullptr, name, type, nullptr, nullptr, &size) != ERROR_SUCCESS) {
             return {};
         }
         std::vector<uint8_t> bytes(size);
-        if (size == 0 || RegGetValueW(key_, nullptr, name, type, nullptr, bytes.data(), &size) != ERROR_SUCCESS) {
+        if (size == 0 || RegGetValueW(key_.get(), nullptr, name, type, nullptr, bytes.data(), &size) != ERROR_SUCCESS) {
             return {};
         }
         bytes.resize(size);
         return bytes;
     }
 
-    HKEY key_ = nullptr;
+    OrvexWebAPI::UniqueHKey key_;
 };
 
 std::wstring SettingsKeyPath() {

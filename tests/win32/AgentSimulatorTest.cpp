@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "SimulatorInterface.h"
 #include "SimulatorSettings.h"
+#include "UniqueCFile.h"
 #include "agent/AgentLibrary.h"
 #include "framework/Owners.h"
 
@@ -109,11 +109,6 @@ void TAV_API OnInstanceEvent(uint32_t instance, uint32_t length, const uint8_t* 
     event.context = context;
     g_events.Add(std::move(event));
 }
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using UniqueCFile = std::unique_ptr<FILE, FileCloser>;
 
 // A profile of this process's own keeps other test programs' settings out.
 std::wstring ProfileName() {
