@@ -11,6 +11,16 @@
 
 namespace {
 
+// A new T answering `riid`; one that lacks it goes again at once.
+template <class T>
+HRESULT CreateObject(REFIID riid, void** object) {
+    try {
+        return MakeHostObject<T>()->QueryInterface(riid, object);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
 class ProbeFactory : public IClassFactory {
 public:
     virtual ~ProbeFactory() = default;
@@ -22,11 +32,7 @@ public:
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-        try {
-            return MakeHostObject<SiteProbe>()->QueryInterface(riid, object);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+        return CreateObject<SiteProbe>(riid, object);
     }
     STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 };
@@ -39,11 +45,7 @@ extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** 
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (clsid != CLSID_zorPlugin) return CLASS_E_CLASSNOTAVAILABLE;
-    try {
-        return MakeHostObject<ProbeFactory>()->QueryInterface(riid, object);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return CreateObject<ProbeFactory>(riid, object);
 }
 
 extern "C" HRESULT WINAPI DllCanUnloadNow() { return SiteProbe::LiveObjects() > 0 ? S_FALSE : S_OK; }
