@@ -15,6 +15,7 @@
 #include "framework/Owners.h"
 #include "support/Apartment.h"
 #include "support/ChildMode.h"
+#include "support/ControlTestSite.h"
 
 using Microsoft::WRL::ComPtr;
 using OrvexWebAPI::AgentInitCount;
@@ -100,6 +101,35 @@ TEST_F(ControlRelease, WhileAnotherControlHoldsTheAgentTheCounterDropsByOne) {
     second.Reset();
     EXPECT_EQ(AgentInitCount(), 0);
     EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+}
+
+// A page may call tavInit before the control is activated in place (a hidden
+// control gets its window only when it shows); the window's arrival must not
+// make the control forget the initialisation it holds.
+TEST_F(ControlRelease, AnInitialisationMadeBeforeTheWindowIsStillEndedByTheControl) {
+    const ZorTest::HostWindow host;
+    const RECT place{0, 0, 100, 100};
+    for (const bool byTavDeInit : {true, false}) {
+        SCOPED_TRACE(byTavDeInit ? "tavDeInit" : "release");
+        const uint32_t deinitialisations = Calls("TAV_DeInit");
+        ComPtr<IzorPlugin> control = MakeControl();
+        ASSERT_EQ(InitAgent(control.Get()), 0);
+        const ComPtr<ZorTest::ControlTestSite> site = ZorTest::ControlTestSite::Make(host.get(), place);
+        ComPtr<IOleObject> object;
+        ASSERT_HRESULT_SUCCEEDED(control.As(&object));
+        ASSERT_HRESULT_SUCCEEDED(object->SetClientSite(site.Get()));
+        ASSERT_HRESULT_SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site.Get(), 0, host.get(), &place));
+        if (byTavDeInit) {
+            UniqueVariant answer;
+            ASSERT_HRESULT_SUCCEEDED(control->tavDeInit(answer.get()));
+        }
+        object->Close(OLECLOSE_NOSAVE);
+        object->SetClientSite(nullptr);
+        object.Reset();
+        control.Reset();
+        EXPECT_EQ(AgentInitCount(), 0);
+        EXPECT_EQ(Calls("TAV_DeInit"), deinitialisations + 1);
+    }
 }
 
 // ------------------------------------------------------------ release log line
