@@ -47,19 +47,21 @@ public:
     VARIANT* put() { return value_.get(); }
     bool Has(const wchar_t* name) {
         UniqueVariant value;
-        return SUCCEEDED(ZorTest::ReadProperty(object(), name, value));
+        return SUCCEEDED(Read(name, value));
     }
     LONG Int(const wchar_t* name) {
         UniqueVariant value;
-        EXPECT_HRESULT_SUCCEEDED(ZorTest::ReadProperty(object(), name, value)) << name;
+        EXPECT_HRESULT_SUCCEEDED(Read(name, value)) << name;
         EXPECT_EQ(value->vt, VT_I4) << name;
         return value->vt == VT_I4 ? value->lVal : -12345;
     }
 
 private:
-    IDispatch* object() {
-        EXPECT_EQ(value_->vt, VT_DISPATCH);
-        return value_->vt == VT_DISPATCH ? value_->pdispVal : nullptr;
+    // A result that is no object fails the check instead of crashing the program.
+    HRESULT Read(const wchar_t* name, UniqueVariant& value) {
+        EXPECT_EQ(value_->vt, VT_DISPATCH) << name;
+        if (value_->vt != VT_DISPATCH || value_->pdispVal == nullptr) return E_POINTER;
+        return ZorTest::ReadProperty(value_->pdispVal, name, value);
     }
     UniqueVariant value_;
 };
