@@ -194,6 +194,15 @@ TEST_F(AgentMethodsTest, FailedInitCountsNothing) {
     EXPECT_EQ(AgentInitCount(), 0);
 }
 
+TEST_F(AgentMethodsTest, FailedAgentDeinitialisationIsNotReported) {
+    const Control control;
+    ASSERT_EQ(Init(control), 0);
+    simulator_.SetText(ZorSim::kFailExport, L"TAV_DeInit");
+    DeInit(control);
+    EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+    EXPECT_EQ(AgentInitCount(), 0);
+}
+
 TEST_F(AgentMethodsTest, QueriesAnswerFromTheAgent) {
     const Control control;
     Answer version;
@@ -291,6 +300,8 @@ TEST_F(AgentMethodsTest, InstanceIsStartedOnceAndAgainAfterItsStop) {
     EXPECT_NE(next, instance);
     EXPECT_EQ(Calls("TAV3_StartInstance"), 2u);
     DeInit(control);
+    // The agent's instances end with it; none may be handed out again.
+    EXPECT_TRUE(plugin.AppInstances().Empty());
 }
 
 TEST_F(AgentMethodsTest, FailedStartLeavesNoInstance) {
