@@ -12,6 +12,7 @@
 namespace {
 
 using OrvexWebAPI::InputBytes;
+using OrvexWebAPI::JSObject;
 using OrvexWebAPI::OutputBuffer;
 
 TEST(AgentBuffers, InputIsDecodedOnlyWhenPresent) {
@@ -62,6 +63,41 @@ TEST(AgentBuffers, EncodesNoMoreThanTheBufferHolds) {
     EXPECT_EQ(out.Encoded(), OrvexWebAPI::EncodeBase64(reinterpret_cast<const uint8_t*>("ab"), 2));
     *out.length() = 400;  // an agent reporting more than it was given
     EXPECT_EQ(out.Encoded(), OrvexWebAPI::EncodeBase64(reinterpret_cast<const uint8_t*>("abc"), 3));
+}
+
+// Only status 11 names the length and only status 0 with bytes written
+// carries data; any other status carries neither.
+TEST(AgentBuffers, StatusDecidesWhichKeyTheOutputGets) {
+    struct Case {
+        TavStatus status;
+        uint16_t written;
+        bool lengthKey;
+        bool dataKey;
+    } const cases[] = {
+        {kTavOk, 2, false, true},
+        {kTavOk, 0, false, false},
+        {kTavBufferTooSmall, 40, true, false},
+        {kTavBufferTooSmall, 0, true, false},
+        {0x20, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " with " + std::to_string(c.written));
+        OutputBuffer out(4);
+        out.data()[0] = 'a';
+        out.data()[1] = 'b';
+        *out.length() = c.written;
+        JSObject result;
+        OrvexWebAPI::WriteOutput(result, c.status, out, OrvexWebAPI::kDataKeys);
+        EXPECT_EQ(result.Property("fnRetCode").ToInt(), c.status);
+        ASSERT_EQ(result.HasProperty("requiredDataLen"), c.lengthKey);
+        ASSERT_EQ(result.HasProperty("b64Data"), c.dataKey);
+        if (c.lengthKey) {
+            EXPECT_EQ(result.Property("requiredDataLen").ToInt(), c.written);
+        }
+        if (c.dataKey) {
+            EXPECT_EQ(result.Property("b64Data").GetString(), "YWI=\n");
+        }
+    }
 }
 
 }  // namespace
