@@ -3,6 +3,7 @@
 #include <string>
 
 #include "agent/CZORPluginTAV.h"
+#include "framework/ExportedFunction.h"
 #include "platform/DebugLog.h"
 #include "platform/InstallPath.h"
 #include "platform/Registry.h"
@@ -12,12 +13,6 @@ namespace OrvexWebAPI {
 namespace {
 constexpr wchar_t kPrimaryLibrary[] = L"tav.dll";
 constexpr wchar_t kFallbackLibrary[] = L"otpTav.dll";
-
-template <class Fn>
-Fn BindExport(HMODULE library, const char* name) {
-    // GetProcAddress answers one pointer type for all; the slot knows the real one.
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
 
 bool EndsWith(const std::wstring& text, const std::wstring& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -55,7 +50,7 @@ void CZORPluginTAV::Load() {
         fallback_ = 1;
         DevTrace("CZORPluginTAV:Constructor: \t\t\t\t\t\t\t\tLoading otpTav.dll OK");
     }
-#define ZOR_BIND_AGENT_EXPORT(name, parameters) exports_.name = BindExport<name##Fn>(library_.get(), #name);
+#define ZOR_BIND_AGENT_EXPORT(name, parameters) exports_.name = ExportedFunction<name##Fn>(library_.get(), #name);
     TAV_AGENT_EXPORTS(ZOR_BIND_AGENT_EXPORT)
 #undef ZOR_BIND_AGENT_EXPORT
 }

@@ -1,5 +1,6 @@
 #include "platform/InstallPath.h"
 
+#include "framework/ExportedFunction.h"
 #include "platform/InstallPathText.h"
 #include "platform/Registry.h"
 
@@ -10,10 +11,8 @@ using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
 
 // Looked up at run time: not every system the control runs on exports it.
 bool RunsUnderWow64() {
-    HMODULE kernel = GetModuleHandleW(L"kernel32");
-    if (kernel == nullptr) return false;
-    const auto isWow64Process = reinterpret_cast<IsWow64ProcessFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+    const auto isWow64Process =
+        ExportedFunction<IsWow64ProcessFunction>(GetModuleHandleW(L"kernel32"), "IsWow64Process");
     BOOL wow64 = FALSE;
     return isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
