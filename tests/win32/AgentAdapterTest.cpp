@@ -14,6 +14,7 @@
 #include "AgentTestSupport.h"
 #include "SimulatorSettings.h"
 #include "agent/CZORPluginTAV.h"
+#include "framework/ExportedFunction.h"
 #include "support/ChildMode.h"
 
 namespace {
@@ -27,8 +28,7 @@ constexpr int32_t kSvpDataType = 600;
 
 template <class Fn>
 Fn SimulatorExport(const std::wstring& libraryPath, const char* name) {
-    return reinterpret_cast<Fn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(libraryPath.c_str()), name)));
+    return OrvexWebAPI::ExportedFunction<Fn>(GetModuleHandleW(libraryPath.c_str()), name);
 }
 
 // Every operation of the adapter, with the export it gates on.

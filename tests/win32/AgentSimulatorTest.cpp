@@ -17,6 +17,7 @@
 #include "SimulatorSettings.h"
 #include "UniqueCFile.h"
 #include "agent/AgentLibrary.h"
+#include "framework/ExportedFunction.h"
 #include "framework/Owners.h"
 
 namespace {
@@ -32,11 +33,6 @@ std::string LibraryPath(const char* file) {
     return path;
 }
 
-template <class Fn>
-Fn Bind(HMODULE library, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
 struct Agent {
 #define ZORSIM_TEST_SLOT(name, parameters) name##Fn name = nullptr;
     TAV_AGENT_EXPORTS(ZORSIM_TEST_SLOT)
@@ -45,11 +41,11 @@ struct Agent {
     SIM_ResetFn reset = nullptr;
 
     void BindAll(HMODULE library) {
-#define ZORSIM_TEST_BIND(name, parameters) name = Bind<name##Fn>(library, #name);
+#define ZORSIM_TEST_BIND(name, parameters) name = OrvexWebAPI::ExportedFunction<name##Fn>(library, #name);
         TAV_AGENT_EXPORTS(ZORSIM_TEST_BIND)
 #undef ZORSIM_TEST_BIND
-        callCount = Bind<SIM_CallCountFn>(library, "SIM_CallCount");
-        reset = Bind<SIM_ResetFn>(library, "SIM_Reset");
+        callCount = OrvexWebAPI::ExportedFunction<SIM_CallCountFn>(library, "SIM_CallCount");
+        reset = OrvexWebAPI::ExportedFunction<SIM_ResetFn>(library, "SIM_Reset");
     }
 };
 

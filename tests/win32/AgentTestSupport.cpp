@@ -8,6 +8,7 @@
 
 #include "SimulatorInterface.h"
 #include "SimulatorSettings.h"
+#include "framework/ExportedFunction.h"
 #include "framework/Owners.h"
 #include "platform/Registry.h"
 #include "platform/Storage.h"
@@ -196,8 +197,7 @@ uint32_t SimulatorCallCount(const std::wstring& libraryPath, const char* exportN
         ADD_FAILURE() << "not loaded";
         return 0;
     }
-    const auto count = reinterpret_cast<SIM_CallCountFn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(library, "SIM_CallCount")));
+    const auto count = OrvexWebAPI::ExportedFunction<SIM_CallCountFn>(library, "SIM_CallCount");
     return count != nullptr ? count(exportName) : 0;
 }
 
