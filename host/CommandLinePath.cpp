@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "TextCodec.h"
+#include "framework/ExportedFunction.h"
 
 namespace {
 
@@ -10,18 +11,12 @@ namespace {
 // process heap.
 using DosFileNameFn = WCHAR*(CDECL*)(const char* unixName);
 
-DosFileNameFn DosFileName() {
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) return nullptr;
-    return reinterpret_cast<DosFileNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
-}
-
 }  // namespace
 
 std::wstring CommandLinePath(const std::wstring& given) {
     if (given.empty() || given[0] != L'/') return given;
-    const DosFileNameFn convert = DosFileName();
+    const auto convert = OrvexWebAPI::ExportedFunction<DosFileNameFn>(GetModuleHandleW(L"kernel32.dll"),
+                                                                      "wine_get_dos_file_name");
     if (convert == nullptr) return given;
     WCHAR* dos = convert(ToUtf8(given).c_str());
     if (dos == nullptr) return given;

@@ -4,20 +4,17 @@
 
 #include "ConsoleText.h"
 #include "HostError.h"
+#include "framework/ExportedFunction.h"
 #include "zorActiveX_h.h"
 
 using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::ExportedFunction;
 using OrvexWebAPI::UniqueModule;
 
 namespace {
 
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadNowFn = HRESULT(WINAPI*)();
-
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 unsigned long Code(HRESULT hr) { return static_cast<unsigned long>(hr); }
 
@@ -29,7 +26,7 @@ ControlFactory::ControlFactory(std::wstring name, UniqueModule module, ComPtr<IC
 ControlFactory ControlFactory::FromDll(const std::wstring& path) {
     UniqueModule module(LoadLibraryW(path.c_str()));
     if (!module) throw HostFailure(L"cannot load " + path, GetLastError());
-    const auto getClassObject = Export<GetClassObjectFn>(module.get(), "DllGetClassObject");
+    const auto getClassObject = ExportedFunction<GetClassObjectFn>(module.get(), "DllGetClassObject");
     if (getClassObject == nullptr) throw HostError{path + L" does not export DllGetClassObject"};
     ComPtr<IClassFactory> classObject;
     const HRESULT hr = getClassObject(CLSID_zorPlugin, IID_PPV_ARGS(&classObject));
@@ -56,7 +53,7 @@ ComPtr<IUnknown> ControlFactory::Create() const {
 void ControlFactory::Release() {
     classObject_.Reset();
     if (!module_) return;
-    const auto canUnloadNow = Export<CanUnloadNowFn>(module_.get(), "DllCanUnloadNow");
+    const auto canUnloadNow = ExportedFunction<CanUnloadNowFn>(module_.get(), "DllCanUnloadNow");
     if (canUnloadNow != nullptr && canUnloadNow() != S_OK) {
         WriteErrLine(L"zorhost: warning: " + name_ + L" is still in use after every control was released");
         // Unloading code that live objects, windows or hooks still point
