@@ -6,6 +6,7 @@
 #include "framework/ExportedFunction.h"
 #include "platform/DebugLog.h"
 #include "platform/InstallPath.h"
+#include "platform/InstallPathText.h"
 #include "platform/Registry.h"
 
 namespace OrvexWebAPI {
@@ -13,10 +14,6 @@ namespace OrvexWebAPI {
 namespace {
 constexpr wchar_t kPrimaryLibrary[] = L"tav.dll";
 constexpr wchar_t kFallbackLibrary[] = L"otpTav.dll";
-
-bool EndsWith(const std::wstring& text, const std::wstring& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 }  // namespace
 
 CZORPluginTAV::CZORPluginTAV(const char* platformTag) : platform_tag_(platformTag) {
@@ -55,10 +52,8 @@ void CZORPluginTAV::Load() {
 #undef ZOR_BIND_AGENT_EXPORT
 }
 
-// A path cut to the length bound names some other file (the loader would even
-// add ".dll" to a cut name), so it is not tried.
 bool CZORPluginTAV::LoadLibraryAt(const std::wstring& path, const wchar_t* fileName) {
-    if (EndsWith(path, std::wstring(L"\\") + fileName)) library_.reset(LoadLibraryW(path.c_str()));
+    if (NamesLibrary(path, fileName)) library_.reset(LoadLibraryW(path.c_str()));
     return static_cast<bool>(library_);
 }
 

@@ -14,10 +14,7 @@ namespace {
 constexpr char kRefcountTag[] = "pPlugin-refcount";
 }  // namespace
 
-void CzorPlugin::ResetAgentPageState() {
-    agent_initialised_here_ = 0;
-    agent_generation_ = 0;
-}
+void CzorPlugin::ForgetAgentGeneration() { agent_generation_ = 0; }
 
 void CzorPlugin::TavInit(JSObject& result) {
     AgentInitHold hold;

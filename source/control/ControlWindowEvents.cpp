@@ -19,7 +19,7 @@ void CzorPlugin::OnWindowCreated() {
     // hidden control gets one only when it shows) stays its own: forgetting
     // it would leave the process-wide count above 0 for good and the agent
     // never deinitialised.
-    agent_generation_ = 0;
+    ForgetAgentGeneration();
 }
 
 void CzorPlugin::OnWindowMoved() { RepaintIfImageShown(); }

@@ -85,8 +85,8 @@ public:
     STDMETHODIMP getInstanceID(BSTR appID, VARIANT* result) override;
 
     // The agent as this page uses it (control/Agent*.cpp).
-    // Clears the agent-initialised-here flag and the cached agent generation.
-    void ResetAgentPageState();
+    // The next generation test asks the agent again (a new window, a new page).
+    void ForgetAgentGeneration();
     void TavInit(JSObject& result);
     // result may be null (the control's release); never throws.
     void TavDeInit(JSObject* result) noexcept;

@@ -6,6 +6,7 @@
 #include "framework/ExportedFunction.h"
 #include "platform/DebugLog.h"
 #include "platform/InstallPath.h"
+#include "platform/InstallPathText.h"
 
 namespace OrvexWebAPI {
 
@@ -27,10 +28,6 @@ bool BindAll(HMODULE library, DisplayEntryPoints& points) {
     return complete;
 }
 
-bool EndsWith(const std::wstring& text, const std::wstring& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 CZORPluginMEK::CZORPluginMEK(const char* platformTag) : platform_tag_(platformTag) {
@@ -48,9 +45,7 @@ void CZORPluginMEK::Load() {
         DevTrace("CZORPluginMEK: registry read failed\n");
         return;
     }
-    // A path cut to the length bound names some other file (the loader would
-    // even add ".dll" to a cut name), so it is not tried.
-    if (!EndsWith(path, std::wstring(L"\\") + kLibraryName)) {
+    if (!NamesLibrary(path, kLibraryName)) {
         DevTrace("CZORPluginMEK: library path too long\n");
         return;
     }

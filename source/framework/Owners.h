@@ -88,12 +88,6 @@ public:
     VARIANT* get() { return &value_; }
     const VARIANT* get() const { return &value_; }
     VARIANT* operator->() { return &value_; }
-    // Hands the value to a receiver that owns it from now on.
-    VARIANT release() {
-        VARIANT out = value_;
-        VariantInit(&value_);
-        return out;
-    }
 
 private:
     VARIANT value_;

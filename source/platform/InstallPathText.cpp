@@ -47,4 +47,9 @@ std::wstring JoinLibraryPath(const std::wstring& folder, const std::wstring& fil
     return path;
 }
 
+bool NamesLibrary(const std::wstring& path, const std::wstring& fileName) {
+    const std::wstring tail = L'\\' + fileName;
+    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 }  // namespace OrvexWebAPI

@@ -24,4 +24,8 @@ int32_t ResolveInstallPathText(wchar_t* path, uint32_t* length, bool underWow64)
 // folder + "\" + fileName, cut to fit kLibraryPathUnits with its terminator.
 std::wstring JoinLibraryPath(const std::wstring& folder, const std::wstring& fileName);
 
+// Whether path still names fileName: a path cut to the bound names some other
+// file (the loader would even add ".dll" to a cut name), so it is not loaded.
+bool NamesLibrary(const std::wstring& path, const std::wstring& fileName);
+
 }  // namespace OrvexWebAPI

@@ -92,20 +92,24 @@ TEST(InstallPathText, MissingArgumentsAreRefused) {
 TEST(InstallPathText, LibraryPathHasOneSeparatorAndFitsItsBuffer) {
     const std::wstring folder250(250, L'f');
     const std::wstring folder255(255, L'f');
+    const std::wstring folder246(246, L'f');
     struct Case {
         std::wstring folder;
         std::wstring expected;
+        bool whole;  // still names the library, so it may be loaded
     };
     const Case cases[] = {
-        {L"C:\\Orvex", L"C:\\Orvex\\tav.dll"},
-        {folder250, (folder250 + L"\\tav.dll").substr(0, 255)},
-        {folder255, folder255},
+        {L"C:\\Orvex", L"C:\\Orvex\\tav.dll", true},
+        {folder246, folder246 + L"\\tav.dll", true},
+        {folder250, (folder250 + L"\\tav.dll").substr(0, 255), false},
+        {folder255, folder255, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.size());
         const std::wstring path = JoinLibraryPath(c.folder, L"tav.dll");
         EXPECT_EQ(path, c.expected);
         EXPECT_LE(path.size() + 1, kLibraryPathUnits);
+        EXPECT_EQ(NamesLibrary(path, L"tav.dll"), c.whole);
     }
 }
 

@@ -246,7 +246,7 @@ TEST_F(AgentMethodsTest, GenerationIsAskedUntilKnownAndForgottenWithThePage) {
     EXPECT_TRUE(plugin.IsThirdGenerationAgent());
     EXPECT_EQ(Calls("TAV_GetVersion"), 3u);
 
-    plugin.ResetAgentPageState();
+    plugin.ForgetAgentGeneration();
     EXPECT_FALSE(plugin.IsThirdGenerationAgent());
 }
 
