@@ -249,10 +249,12 @@ TEST_F(RegistrationTest, FailedInstallIsUndoneByUnregistration) {
 }
 
 // The page host's --registered option makes the control through the platform
-// from the registered class only.
+// from the registered class only; the host sites it with the page address and
+// activates it in place (a control it cannot activate fails the run).
 TEST_F(RegistrationTest, PageGetsTheControlThroughItsRegisteredClass) {
     const std::wstring pages = PagesFolder();
-    const std::wstring page = L" --registered --include " + Quoted(pages + L"\\lib\\check.js") + L" " +
+    const std::wstring page = L" --registered --url https://bank.example/login --include " +
+                              Quoted(pages + L"\\lib\\check.js") + L" " +
                               Quoted(pages + L"\\module_registered.js");
     EXPECT_NE(RunProcess(Quoted(PageHostExe()) + page), std::optional<DWORD>(0));
     ASSERT_EQ(Regsvr32(L"/s"), 0u);
