@@ -15,8 +15,8 @@ using DosFileNameFn = WCHAR*(CDECL*)(const char* unixName);
 
 std::wstring CommandLinePath(const std::wstring& given) {
     if (given.empty() || given[0] != L'/') return given;
-    const auto convert = OrvexWebAPI::ExportedFunction<DosFileNameFn>(GetModuleHandleW(L"kernel32.dll"),
-                                                                      "wine_get_dos_file_name");
+    const auto convert =
+        OrvexWebAPI::ExportedFunction<DosFileNameFn>(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name");
     if (convert == nullptr) return given;
     WCHAR* dos = convert(ToUtf8(given).c_str());
     if (dos == nullptr) return given;

@@ -36,8 +36,7 @@ ControlFactory ControlFactory::FromDll(const std::wstring& path) {
 
 ControlFactory ControlFactory::Registered() {
     ComPtr<IClassFactory> classObject;
-    const HRESULT hr =
-        CoGetClassObject(CLSID_zorPlugin, CLSCTX_INPROC_SERVER, nullptr, IID_PPV_ARGS(&classObject));
+    const HRESULT hr = CoGetClassObject(CLSID_zorPlugin, CLSCTX_INPROC_SERVER, nullptr, IID_PPV_ARGS(&classObject));
     if (FAILED(hr)) throw HostFailure(L"the class zorPlugin is not registered", Code(hr));
     return ControlFactory(L"the registered zorPlugin", UniqueModule(), std::move(classObject));
 }

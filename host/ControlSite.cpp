@@ -10,8 +10,7 @@ ControlSite::ControlSite(HWND window, const RECT& place, std::optional<std::wstr
 IUnknown* ControlSite::InterfaceFor(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IOleClientSite) return static_cast<IOleClientSite*>(this);
     if (riid == IID_IOleWindow || riid == IID_IOleInPlaceSite) return static_cast<IOleInPlaceSite*>(this);
-    if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame)
-        return static_cast<IOleInPlaceFrame*>(this);
+    if (riid == IID_IOleInPlaceUIWindow || riid == IID_IOleInPlaceFrame) return static_cast<IOleInPlaceFrame*>(this);
     return nullptr;
 }
 
@@ -49,8 +48,8 @@ STDMETHODIMP ControlSite::CanInPlaceActivate() { return S_OK; }
 STDMETHODIMP ControlSite::OnInPlaceActivate() { return S_OK; }
 STDMETHODIMP ControlSite::OnUIActivate() { return S_OK; }
 
-STDMETHODIMP ControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
-                                           LPRECT position, LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
+STDMETHODIMP ControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position,
+                                           LPRECT clip, LPOLEINPLACEFRAMEINFO info) {
     if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr || info == nullptr)
         return E_POINTER;
     *frame = static_cast<IOleInPlaceFrame*>(this);

@@ -22,8 +22,8 @@ std::string ReadAll(HANDLE file, const std::wstring& path) {
     if (size.QuadPart > 0x7FFFFFFF) throw HostError{L"file too large: " + path};
     std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
     DWORD done = 0;
-    if (!bytes.empty() && (!ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &done, nullptr) ||
-                           done != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &done, nullptr) || done != bytes.size()))
         throw FileFailure(L"cannot read", path, GetLastError());
     return bytes;
 }
@@ -31,8 +31,8 @@ std::string ReadAll(HANDLE file, const std::wstring& path) {
 }  // namespace
 
 std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
         if (IsMissing(error)) return std::nullopt;
@@ -42,14 +42,13 @@ std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
 }
 
 void WriteTextFile(const std::wstring& path, const std::wstring& text) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    UniqueFile file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw FileFailure(L"cannot create", path, GetLastError());
     const std::string bytes = ToUtf8(text);
     DWORD done = 0;
-    if (!bytes.empty() &&
-        (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) ||
-         done != bytes.size()))
+    if (!bytes.empty() && (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) ||
+                           done != bytes.size()))
         throw FileFailure(L"cannot write", path, GetLastError());
 }
 

@@ -46,9 +46,7 @@ IUnknown* HostObject::InterfaceFor(REFIID riid) {
 
 // Stops the running script at once: an exception that the site knows not to
 // report, since the page asked to exit.
-void HostObject::Unwind() const {
-    throw ScriptFault{L"host.exit(" + std::to_wstring(status_.RequestedExit()) + L")"};
-}
+void HostObject::Unwind() const { throw ScriptFault{L"host.exit(" + std::to_wstring(status_.RequestedExit()) + L")"}; }
 
 void HostObject::Log(const ScriptArgs& args, ScriptResult&) {
     std::wstring line;

@@ -77,7 +77,6 @@ HostOptions ParseHostOptions(const std::vector<std::wstring>& args) {
     }
     if (options.help) return options;
     if (!havePage) throw HostError{L"no page given"};
-    if (options.registered && options.dll)
-        throw HostError{L"--dll and --registered exclude each other"};
+    if (options.registered && options.dll) throw HostError{L"--dll and --registered exclude each other"};
     return options;
 }

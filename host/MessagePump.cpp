@@ -14,7 +14,6 @@ void PumpMessages(unsigned long ms, const RunStatus& status) {
         }
         const ULONGLONG now = GetTickCount64();
         if (status.ExitRequested() || now >= deadline) return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
-                                    MWMO_INPUTAVAILABLE);
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }

@@ -41,8 +41,8 @@ public:
         }
         return hr;
     }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                        EXCEPINFO* exception, UINT*) override {
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                        UINT*) override {
         if (id < 1 || static_cast<size_t>(id) > T::kMemberCount) return DISP_E_MEMBERNOTFOUND;
         const DispatchMember<T>& member = T::kMembers[id - 1];
         const WORD wanted = member.property ? DISPATCH_PROPERTYGET : DISPATCH_METHOD;

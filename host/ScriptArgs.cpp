@@ -63,17 +63,12 @@ std::wstring DisplayText(const VARIANT& given) {
     const VARIANT& value =
         V_VT(&given) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&given) ? *V_VARIANTREF(&given) : given;
     switch (V_VT(&value)) {
-    case VT_EMPTY:
-        return L"undefined";
-    case VT_NULL:
-        return L"null";
-    case VT_DISPATCH:
-    case VT_UNKNOWN:
-        return L"[object]";
-    case VT_BOOL:
-        return V_BOOL(&value) ? L"true" : L"false";
-    default:
-        break;
+        case VT_EMPTY: return L"undefined";
+        case VT_NULL: return L"null";
+        case VT_DISPATCH:
+        case VT_UNKNOWN: return L"[object]";
+        case VT_BOOL: return V_BOOL(&value) ? L"true" : L"false";
+        default: break;
     }
     UniqueVariant text;
     if (!ChangeType(text.get(), value, VT_BSTR)) return L"[vartype " + std::to_wstring(V_VT(&value)) + L"]";

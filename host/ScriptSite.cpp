@@ -95,8 +95,7 @@ void ScriptSite::Report(IActiveScriptError* error) const {
     ULONG line = 0;
     LONG column = 0;
     const bool placed = SUCCEEDED(error->GetSourcePosition(&cookie, &line, &column));
-    std::wstring where = placed ? SourceName(cookie) + L":" + std::to_wstring(line) + L":" +
-                                      std::to_wstring(column + 1)
+    std::wstring where = placed ? SourceName(cookie) + L":" + std::to_wstring(line) + L":" + std::to_wstring(column + 1)
                                 : L"<script>:0:0";
     WriteErrLine(where + L": " + Describe(error));
 }

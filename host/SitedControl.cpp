@@ -16,8 +16,7 @@ namespace {
 void EnableScriptingSafety(IUnknown* control) {
     ComPtr<IObjectSafety> safety;
     // objsafe.h declares no __uuidof for IObjectSafety.
-    if (FAILED(control->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(safety.GetAddressOf()))))
-        return;
+    if (FAILED(control->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(safety.GetAddressOf())))) return;
     const DWORD options = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
     safety->SetInterfaceSafetyOptions(IID_IDispatch, options, options);
 }

@@ -67,8 +67,8 @@ STDMETHODIMP SiteProbe::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LP
     info.cb = sizeof info;
     if (FAILED(inPlaceSite_->GetWindowContext(&frame, &document, &position, &clip, &info))) return E_FAIL;
     window_ = CreateWindowExW(0, L"STATIC", L"probe", WS_CHILD | WS_VISIBLE, position.left, position.top,
-                              position.right - position.left, position.bottom - position.top, parent, nullptr,
-                              nullptr, nullptr);
+                              position.right - position.left, position.bottom - position.top, parent, nullptr, nullptr,
+                              nullptr);
     if (window_ == nullptr) return E_FAIL;
     Record(frame && info.hwndFrame == parent ? L"activate" : L"activate-without-frame");
     return S_OK;
@@ -91,8 +91,7 @@ STDMETHODIMP SiteProbe::GetInterfaceSafetyOptions(REFIID, DWORD* supported, DWOR
 }
 
 STDMETHODIMP SiteProbe::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) {
-    Record(std::wstring(riid == IID_IDispatch ? L"safety:" : L"safety-other:") +
-           std::to_wstring(mask & enabled));
+    Record(std::wstring(riid == IID_IDispatch ? L"safety:" : L"safety-other:") + std::to_wstring(mask & enabled));
     return S_OK;
 }
 

@@ -49,12 +49,9 @@ std::vector<uint8_t> OtpRecord() {
 
 TavStatus AnswerCapabilities(ExportCall& call, int32_t type, uint16_t* len, uint8_t* out) {
     switch (type) {
-        case kDeviceCapabilities:
-            return CopyOut(call, "len", DeviceRecord(call.Configured().generation), len, out);
-        case kOtpCapabilities:
-            return CopyOut(call, "len", OtpRecord(), len, out);
-        default:
-            return ZorSim::kStatusInvalidArgument;
+        case kDeviceCapabilities: return CopyOut(call, "len", DeviceRecord(call.Configured().generation), len, out);
+        case kOtpCapabilities: return CopyOut(call, "len", OtpRecord(), len, out);
+        default: return ZorSim::kStatusInvalidArgument;
     }
 }
 

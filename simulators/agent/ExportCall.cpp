@@ -5,9 +5,7 @@ ExportCall::ExportCall(const char* name)
     ++state_.callCounts[name_];
 }
 
-TavStatus ExportCall::RequireInitialised() const {
-    return state_.initialised ? kTavOk : ZorSim::kStatusNotInitialised;
-}
+TavStatus ExportCall::RequireInitialised() const { return state_.initialised ? kTavOk : ZorSim::kStatusNotInitialised; }
 
 TavStatus ExportCall::RequireThirdGeneration() const {
     return (settings_.generation & 0xFF) >= 3 ? kTavOk : ZorSim::kStatusNotSupported;

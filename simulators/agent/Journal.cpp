@@ -16,16 +16,12 @@ JournalArg MakeArg(const char* key, JournalArg::Kind kind) noexcept {
 
 std::string FormatValue(const JournalArg& arg) {
     switch (arg.kind) {
-        case JournalArg::Kind::Text:
-            return arg.text == nullptr ? "null" : QuoteText(arg.text);
+        case JournalArg::Kind::Text: return arg.text == nullptr ? "null" : QuoteText(arg.text);
         case JournalArg::Kind::WideText:
             return arg.wideText == nullptr ? "null" : QuoteText(Utf8FromWide(arg.wideText));
-        case JournalArg::Kind::Number:
-            return std::to_string(arg.number);
-        case JournalArg::Kind::Capacity:
-            return arg.present ? std::to_string(arg.number) : "null";
-        case JournalArg::Kind::Presence:
-            return arg.present ? "set" : "null";
+        case JournalArg::Kind::Number: return std::to_string(arg.number);
+        case JournalArg::Kind::Capacity: return arg.present ? std::to_string(arg.number) : "null";
+        case JournalArg::Kind::Presence: return arg.present ? "set" : "null";
     }
     return {};
 }

@@ -1,8 +1,6 @@
 #include "SessionOwners.h"
 
-bool IsNamed(const char* app) {
-    return app != nullptr && *app != '\0';
-}
+bool IsNamed(const char* app) { return app != nullptr && *app != '\0'; }
 
 TavStatus OwnerByName(ExportCall& call, const char* app, SessionOwner& owner) {
     if (const TavStatus refused = call.RequireInitialised()) {

@@ -22,9 +22,7 @@ MekStatus Answer(T* out, T value) {
 
 }  // namespace
 
-extern "C" MekStatus MEK_API MEKInit(uint32_t, const char*, uint32_t* initHandle) {
-    return Answer(initHandle, 1u);
-}
+extern "C" MekStatus MEK_API MEKInit(uint32_t, const char*, uint32_t* initHandle) { return Answer(initHandle, 1u); }
 
 extern "C" MekStatus MEK_API MEKDeInit(uint32_t) { return kMekOk; }
 
@@ -35,7 +33,7 @@ extern "C" MekStatus MEK_API MEKEstablishSession(const uint32_t* request, uint32
 extern "C" MekStatus MEK_API MEKCloseSession(uint32_t) { return kMekOk; }
 
 extern "C" MekStatus MEK_API MEKCreateStdImage(uint32_t, const uint16_t* position, const uint8_t* record, uint32_t,
-                                                uint32_t, uint32_t) {
+                                               uint32_t, uint32_t) {
     return position == nullptr || record == nullptr ? kInvalidArgument : kMekOk;
 }
 
@@ -64,7 +62,7 @@ extern "C" MekStatus MEK_API MEKSubmitFrame(uint32_t, uint32_t, const uint16_t* 
 }
 
 extern "C" MekStatus MEK_API MEKSendRecv(uint32_t, uint32_t, uint32_t, uint32_t, const uint8_t*, uint32_t* replyLength,
-                                          uint8_t*, uint32_t) {
+                                         uint8_t*, uint32_t) {
     return Answer(replyLength, 0u);
 }
 

@@ -13,7 +13,9 @@ void CZORPluginTAV::RecvData(const AppIdentity& app, int32_t session, int32_t da
         OutputBuffer out(expectedLength);
         const std::optional<TavStatus> status = CallByIdentity(
             app, exports_.TAV3_ReceiveData, r,
-            [&](const char* name) { return exports_.TAV_ReceiveData(name, session, dataType, out.length(), out.data()); },
+            [&](const char* name) {
+                return exports_.TAV_ReceiveData(name, session, dataType, out.length(), out.data());
+            },
             [&](uint32_t instance) {
                 return exports_.TAV3_ReceiveData(instance, session, dataType, out.length(), out.data());
             });

@@ -1,8 +1,7 @@
 // Scriptable methods that drive the secure display.
-#include "control/zorPlugin.h"
-
 #include "control/MethodFrame.h"
 #include "control/PendingMethod.h"
+#include "control/zorPlugin.h"
 
 namespace OrvexWebAPI {
 
@@ -24,19 +23,30 @@ STDMETHODIMP CzorPlugin::mekCancelButton(VARIANT* result) { return RunResultMeth
 
 STDMETHODIMP CzorPlugin::mekClearButton(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::mekSubmitFrame(LONG, BSTR, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::mekSubmitFrame(LONG, BSTR, BSTR, VARIANT* result) {
+    return RunResultMethod(result, PendingMethod);
+}
 
-STDMETHODIMP CzorPlugin::mekSendRecv(LONG, BSTR, LONG, ULONG, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::mekSendRecv(LONG, BSTR, LONG, ULONG, VARIANT* result) {
+    return RunResultMethod(result, PendingMethod);
+}
 
 STDMETHODIMP CzorPlugin::mekRepaintImage(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::mekCreateStdImage(LONG, ULONG, BSTR, BSTR, LONG, BSTR, LONG, LONG, LONG, LONG, BSTR, BSTR, LONG, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::mekCreateStdImage(LONG, ULONG, BSTR, BSTR, LONG, BSTR, LONG, LONG, LONG, LONG, BSTR, BSTR,
+                                           LONG, BSTR, VARIANT* result) {
+    return RunResultMethod(result, PendingMethod);
+}
 
-STDMETHODIMP CzorPlugin::mekProcessRemoteMekMessage(BSTR, ULONG, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::mekProcessRemoteMekMessage(BSTR, ULONG, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT* result) {
+    return RunResultMethod(result, PendingMethod);
+}
 
 STDMETHODIMP CzorPlugin::mekGetVersion(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::mekProcessSubmitAndGetResponse(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::mekProcessSubmitAndGetResponse(VARIANT* result) {
+    return RunResultMethod(result, PendingMethod);
+}
 
 STDMETHODIMP CzorPlugin::mekGetButtonUpCount(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 

@@ -1,7 +1,6 @@
 // Scriptable methods that answer platform questions.
-#include "control/zorPlugin.h"
-
 #include "control/MethodFrame.h"
+#include "control/zorPlugin.h"
 #include "platform/PlatformInfo.h"
 #include "platform/UpdaterPrompt.h"
 

@@ -23,8 +23,7 @@ HRESULT CzorPlugin::CreateInstance(IUnknown* outer, REFIID riid, void** object) 
 }
 
 IUnknown* CzorPlugin::InterfaceFor(REFIID riid) {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IzorPlugin)
-        return static_cast<IzorPlugin*>(this);
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IzorPlugin) return static_cast<IzorPlugin*>(this);
     return ControlInterfaceFor(riid);
 }
 

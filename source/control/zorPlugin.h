@@ -40,19 +40,25 @@ public:
     STDMETHODIMP tavInit(VARIANT* retVal) override;
     STDMETHODIMP tavStartProvisioning(BSTR appName, VARIANT* result) override;
     STDMETHODIMP tavSendData(BSTR appName, LONG sessionHandle, LONG dataType, BSTR b64Data, VARIANT* result) override;
-    STDMETHODIMP tavReceiveData(BSTR appName, LONG sessionHandle, LONG dataType, LONG expDataLen, VARIANT* result) override;
+    STDMETHODIMP tavReceiveData(BSTR appName, LONG sessionHandle, LONG dataType, LONG expDataLen,
+                                VARIANT* result) override;
     STDMETHODIMP tavDeInit(VARIANT* result) override;
-    STDMETHODIMP tavEndProvisioning(BSTR appName, LONG sessionHandle, LONG expEncTokenLen, BSTR encTokenFilename, VARIANT* result) override;
-    STDMETHODIMP tavEndProvisioningDomainBinding(BSTR appName, LONG sessionHandle, LONG expEncTokenLen, BSTR encTokenFilename, LONG enableDomainBinding, BSTR bindingDomain, VARIANT* result) override;
+    STDMETHODIMP tavEndProvisioning(BSTR appName, LONG sessionHandle, LONG expEncTokenLen, BSTR encTokenFilename,
+                                    VARIANT* result) override;
+    STDMETHODIMP tavEndProvisioningDomainBinding(BSTR appName, LONG sessionHandle, LONG expEncTokenLen,
+                                                 BSTR encTokenFilename, LONG enableDomainBinding, BSTR bindingDomain,
+                                                 VARIANT* result) override;
     STDMETHODIMP tavProcessSVPMessage(BSTR appName, LONG sessionHandle, BSTR b64Data, VARIANT* result) override;
     STDMETHODIMP tavGetSVPMessage(BSTR appName, LONG sessionHandle, LONG expDataLen, VARIANT* result) override;
-    STDMETHODIMP tavSendAndReceiveData(BSTR appName, LONG sessionHandle, LONG dataType, BSTR b64InData, LONG expOutDataLen, VARIANT* result) override;
+    STDMETHODIMP tavSendAndReceiveData(BSTR appName, LONG sessionHandle, LONG dataType, BSTR b64InData,
+                                       LONG expOutDataLen, VARIANT* result) override;
     STDMETHODIMP tavGetCapabilities(BSTR appName, LONG type, LONG expDataLen, VARIANT* result) override;
     STDMETHODIMP tavGetVersion(VARIANT* result) override;
     STDMETHODIMP tavInstall(BSTR appName, BSTR srcFile, VARIANT* result) override;
     STDMETHODIMP tavUninstall(BSTR appName, VARIANT* result) override;
     STDMETHODIMP tavDoFWUpdate(VARIANT* result) override;
-    STDMETHODIMP tavGetOTP(BSTR appName, LONG sessionHandle, BSTR b64EncToken, BSTR b64VendorData, LONG expOTPLen, LONG expEncTokenLen, BSTR encTokenFilename, VARIANT* result) override;
+    STDMETHODIMP tavGetOTP(BSTR appName, LONG sessionHandle, BSTR b64EncToken, BSTR b64VendorData, LONG expOTPLen,
+                           LONG expEncTokenLen, BSTR encTokenFilename, VARIANT* result) override;
     STDMETHODIMP tavEnumerateTokensDomainBinding(VARIANT* result) override;
     STDMETHODIMP tavDeleteTokenDomainBinding(BSTR encTokenFilename, VARIANT* result) override;
     STDMETHODIMP tavRegisterEventCallback(BSTR appID, VARIANT* EventCallback, VARIANT* result) override;
@@ -68,10 +74,16 @@ public:
     STDMETHODIMP mekCancelButton(VARIANT* result) override;
     STDMETHODIMP mekClearButton(VARIANT* result) override;
     STDMETHODIMP mekSubmitFrame(LONG ImageId, BSTR FramePosition, BSTR FrameBuffer, VARIANT* result) override;
-    STDMETHODIMP mekSendRecv(LONG dataType, BSTR InBuffer, LONG ExpectedLen, ULONG mekCommandID, VARIANT* result) override;
+    STDMETHODIMP mekSendRecv(LONG dataType, BSTR InBuffer, LONG ExpectedLen, ULONG mekCommandID,
+                             VARIANT* result) override;
     STDMETHODIMP mekRepaintImage(VARIANT* result) override;
-    STDMETHODIMP mekCreateStdImage(LONG ImageType, ULONG ImageId, BSTR ImagePos, BSTR ImageSize, LONG ImageColor, BSTR ButtonSize, LONG ButtonColor, LONG FontType, LONG FontColor, LONG CaptchaLen, BSTR LogoSize, BSTR LogoBuffer, LONG LogoSignatureLen, BSTR LogosignatureBuffer, VARIANT* result) override;
-    STDMETHODIMP mekProcessRemoteMekMessage(BSTR SessionId, ULONG ImageId, BSTR ChannelSetupMessage, BSTR b64EncToken, BSTR TokenFileName, BSTR RemoteMekBuffer, BSTR FramePosition, BSTR ImageSize, VARIANT* result) override;
+    STDMETHODIMP mekCreateStdImage(LONG ImageType, ULONG ImageId, BSTR ImagePos, BSTR ImageSize, LONG ImageColor,
+                                   BSTR ButtonSize, LONG ButtonColor, LONG FontType, LONG FontColor, LONG CaptchaLen,
+                                   BSTR LogoSize, BSTR LogoBuffer, LONG LogoSignatureLen, BSTR LogosignatureBuffer,
+                                   VARIANT* result) override;
+    STDMETHODIMP mekProcessRemoteMekMessage(BSTR SessionId, ULONG ImageId, BSTR ChannelSetupMessage, BSTR b64EncToken,
+                                            BSTR TokenFileName, BSTR RemoteMekBuffer, BSTR FramePosition,
+                                            BSTR ImageSize, VARIANT* result) override;
     STDMETHODIMP mekGetVersion(BSTR mekVersion, VARIANT* result) override;
     STDMETHODIMP setMouseUpCallback(VARIANT* MouseUpCallback, VARIANT_BOOL* result) override;
     STDMETHODIMP setMouseDownCallback(VARIANT* MouseDownCallback, VARIANT_BOOL* result) override;

@@ -17,11 +17,11 @@ constexpr wchar_t kLibraryName[] = L"zorMek.dll";
 // Binds every entry point; false when one is missing.
 bool BindAll(HMODULE library, DisplayEntryPoints& points) {
     bool complete = true;
-#define MEK_BIND_ENTRY_POINT(name, parameters)                     \
-    points.name = ExportedFunction<name##Fn>(library, #name);       \
-    if (points.name == nullptr) {                                   \
+#define MEK_BIND_ENTRY_POINT(name, parameters)                        \
+    points.name = ExportedFunction<name##Fn>(library, #name);         \
+    if (points.name == nullptr) {                                     \
         DevTrace("CZORPluginMEK: entry point %s not found\n", #name); \
-        complete = false;                                           \
+        complete = false;                                             \
     }
     MEK_DISPLAY_ENTRY_POINTS(MEK_BIND_ENTRY_POINT)
 #undef MEK_BIND_ENTRY_POINT

@@ -29,8 +29,7 @@ IUnknown* ControlBase::ControlInterfaceFor(REFIID riid) {
     if (riid == IID_IPersist || riid == IID_IPersistStreamInit) return static_cast<IPersistStreamInit*>(this);
     if (riid == IID_IPersistPropertyBag) return static_cast<IPersistPropertyBag*>(this);
     if (riid == IID_IObjectSafety) return static_cast<IObjectSafety*>(this);
-    if (riid == IID_IProvideClassInfo || riid == IID_IProvideClassInfo2)
-        return static_cast<IProvideClassInfo2*>(this);
+    if (riid == IID_IProvideClassInfo || riid == IID_IProvideClassInfo2) return static_cast<IProvideClassInfo2*>(this);
     if (riid == IID_IQuickActivate) return static_cast<IQuickActivate*>(this);
     return nullptr;
 }

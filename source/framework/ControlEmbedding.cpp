@@ -40,13 +40,11 @@ STDMETHODIMP ControlBase::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, 
         case OLEIVERB_PRIMARY:
         case OLEIVERB_SHOW:
         case OLEIVERB_INPLACEACTIVATE:
-        case OLEIVERB_UIACTIVATE:
-            return InPlaceActivate();
+        case OLEIVERB_UIACTIVATE: return InPlaceActivate();
         case OLEIVERB_HIDE:
             if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
             return S_OK;
-        default:
-            return E_NOTIMPL;
+        default: return E_NOTIMPL;
     }
 }
 

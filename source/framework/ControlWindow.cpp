@@ -51,27 +51,16 @@ LRESULT ControlBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // No exception may travel through the platform's message dispatch.
     try {
         switch (message) {
-            case WM_CREATE:
-                OnWindowCreated();
-                return 0;
-            case WM_MOVE:
-                OnWindowMoved();
-                return 0;
-            case WM_SIZE:
-                OnWindowSized();
-                return 0;
+            case WM_CREATE: OnWindowCreated(); return 0;
+            case WM_MOVE: OnWindowMoved(); return 0;
+            case WM_SIZE: OnWindowSized(); return 0;
             case WM_SETFOCUS:
                 TellSiteAboutFocus(TRUE);
                 OnFocusGained();
                 return 0;
-            case WM_KILLFOCUS:
-                TellSiteAboutFocus(FALSE);
-                return 0;
-            case WM_PAINT:
-                Paint();
-                return 0;
-            default:
-                return DefWindowProcW(window_, message, wParam, lParam);
+            case WM_KILLFOCUS: TellSiteAboutFocus(FALSE); return 0;
+            case WM_PAINT: Paint(); return 0;
+            default: return DefWindowProcW(window_, message, wParam, lParam);
         }
     } catch (...) {
         // A window whose control could not take it in is not made.

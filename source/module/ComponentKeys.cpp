@@ -36,8 +36,8 @@ HKEY BrowserRoot(RegistrationScope scope) {
 // Opens the key when it exists already, leaving it as it is.
 UniqueHKey CreateKey(HKEY parent, const std::string& path, const char* failure) {
     UniqueHKey key;
-    const LSTATUS status = RegCreateKeyExA(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                           KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    const LSTATUS status = RegCreateKeyExA(parent, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                           nullptr, key.put(), nullptr);
     if (status != ERROR_SUCCESS) throw RegistrationError(failure);
     return key;
 }

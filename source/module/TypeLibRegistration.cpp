@@ -23,8 +23,7 @@ Function AutomationFunction(const char* name) {
 }
 
 void EnablePerUserTypeLibs() {
-    if (auto enable = AutomationFunction<EnablePerUser>("OaEnablePerUserTLibRegistration"))
-        enable();
+    if (auto enable = AutomationFunction<EnablePerUser>("OaEnablePerUserTLibRegistration")) enable();
 }
 
 HRESULT LoadModuleTypeLib(const std::wstring& modulePath, ComPtr<ITypeLib>* library) {

@@ -17,8 +17,8 @@ void DebugLog(bool enabled, const char* tag, const char* format, ...) {
     // The C runtime's own formatter: it neither terminates nor reports the
     // length of a cut text, so the last byte is kept for the terminator.
     line[kLineBytes - 1] = '\0';
-    const int prefix = _snprintf(line, kLineBytes - 1, "[%d] [%s] ", static_cast<int>(GetCurrentThreadId()),
-                                 tag ? tag : "");
+    const int prefix =
+        _snprintf(line, kLineBytes - 1, "[%d] [%s] ", static_cast<int>(GetCurrentThreadId()), tag ? tag : "");
     if (prefix < 0) return;
     if (format != nullptr) {
         va_list arguments;

@@ -54,8 +54,8 @@ ComPtr<IWbemClassObject> FirstObject(IWbemServices* services, const wchar_t* que
     const UniqueBstr language = MakeBstr(L"WQL");
     const UniqueBstr text = MakeBstr(query);
     ComPtr<IEnumWbemClassObject> objects;
-    if (FAILED(services->ExecQuery(language.get(), text.get(), WBEM_FLAG_FORWARD_ONLY, nullptr,
-                                   objects.GetAddressOf())))
+    if (FAILED(
+            services->ExecQuery(language.get(), text.get(), WBEM_FLAG_FORWARD_ONLY, nullptr, objects.GetAddressOf())))
         return nullptr;
     ComPtr<IWbemClassObject> object;
     ULONG returned = 0;
@@ -83,8 +83,8 @@ std::string PropertyText(VARIANT& value) {
 bool QueryPlatformInfo(std::string& manufacturer, std::string& model, std::string& serialNumber) {
     const CallApartment apartment;
     // Process-wide and settable once; a refusal (already set) changes nothing here.
-    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE,
-                         nullptr, EOAC_NONE, nullptr);
+    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                         EOAC_NONE, nullptr);
     const ComPtr<IWbemServices> services = ConnectCimv2();
     if (!services) return false;
     if (const auto system = FirstObject(services.Get(), L"SELECT Model, Manufacturer FROM Win32_ComputerSystem")) {

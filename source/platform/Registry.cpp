@@ -42,8 +42,7 @@ int32_t ReadRegDword(HKEY root, const wchar_t* subKey, const wchar_t* valueName)
     return static_cast<int32_t>(value);
 }
 
-int32_t ReadRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, wchar_t* buffer,
-                      uint32_t* length) {
+int32_t ReadRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, wchar_t* buffer, uint32_t* length) {
     if (root == nullptr || subKey == nullptr || valueName == nullptr || buffer == nullptr || length == nullptr) {
         DevTrace("ZORRegistry:ReadRegString: invalid input\n");
         return -1;

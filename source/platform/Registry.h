@@ -23,8 +23,7 @@ int32_t ReadRegDword(HKEY root, const wchar_t* subKey, const wchar_t* valueName)
 // characters before the stored terminator, and the text is terminated even
 // when stored without one (the value then needs room for it). 0 on success,
 // -1 on failure (length and buffer then unspecified).
-int32_t ReadRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, wchar_t* buffer,
-                      uint32_t* length);
+int32_t ReadRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, wchar_t* buffer, uint32_t* length);
 
 }  // namespace ZORRegistry
 }  // namespace OrvexWebAPI

@@ -87,8 +87,8 @@ bool FindFile(const std::string& directory, const std::string& name) {
 
 uint32_t ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data) {
     CheckInsideBasePath(path);
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(
+        CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw CPluginException(RetCode::TokenMissing);
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > MAXDWORD) throw CPluginException(RetCode::TokenMissing);

@@ -106,9 +106,7 @@ VARIANT AXJSConverter::ToVariant(const JSObject& value) {
     VARIANT out;
     VariantInit(&out);
     switch (value.Kind()) {
-        case JSObject::Null:
-            out.vt = VT_NULL;
-            break;
+        case JSObject::Null: out.vt = VT_NULL; break;
         case JSObject::Int:
             out.vt = VT_I4;
             out.lVal = value.ToInt();
@@ -130,8 +128,7 @@ VARIANT AXJSConverter::ToVariant(const JSObject& value) {
             out.pdispVal = JSToAXBridge::Create(value);
             out.vt = VT_DISPATCH;
             break;
-        default:
-            throw std::invalid_argument("Unknown JSObject in conversion to VARIANT");
+        default: throw std::invalid_argument("Unknown JSObject in conversion to VARIANT");
     }
     return out;
 }

@@ -33,7 +33,8 @@ std::string EncodeBase64(const uint8_t* data, size_t length) {
     std::vector<char> buffer(Base64EncodedCapacity(length));
     base64_encodestate state;
     base64_init_encodestate(&state);
-    int written = base64_encode_block(reinterpret_cast<const char*>(data), static_cast<int>(length), buffer.data(), &state);
+    int written =
+        base64_encode_block(reinterpret_cast<const char*>(data), static_cast<int>(length), buffer.data(), &state);
     written += base64_encode_blockend(buffer.data() + written, &state);
     return std::string(buffer.data(), static_cast<size_t>(written));
 }
@@ -51,7 +52,8 @@ std::vector<uint8_t> DecodeBase64(const char* text, size_t length) {
     std::vector<uint8_t> bytes(code.size());
     base64_decodestate state;
     base64_init_decodestate(&state);
-    const int count = base64_decode_block(code.data(), static_cast<int>(code.size()), reinterpret_cast<char*>(bytes.data()), &state);
+    const int count =
+        base64_decode_block(code.data(), static_cast<int>(code.size()), reinterpret_cast<char*>(bytes.data()), &state);
     bytes.resize(static_cast<size_t>(count));
     return bytes;
 }

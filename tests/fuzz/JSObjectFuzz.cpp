@@ -110,8 +110,20 @@ public:
 
 private:
     enum Operation {
-        OpSetScalar, OpProperty, OpElement, OpMakeArray, OpHasProperty, OpCopy, OpAssign, OpSelfAssign,
-        OpSwap, OpConversions, OpCall, OpLength, OpToIndex, OperationCount
+        OpSetScalar,
+        OpProperty,
+        OpElement,
+        OpMakeArray,
+        OpHasProperty,
+        OpCopy,
+        OpAssign,
+        OpSelfAssign,
+        OpSwap,
+        OpConversions,
+        OpCall,
+        OpLength,
+        OpToIndex,
+        OperationCount
     };
 
     void Step() {
@@ -231,7 +243,8 @@ private:
             return;
         }
         if (kind != JSObject::Array) {
-            ExpectUnchangedFailure(target, [&] { target.Property(name); }, Failure::Runtime, "Property request on non-object");
+            ExpectUnchangedFailure(
+                target, [&] { target.Property(name); }, Failure::Runtime, "Property request on non-object");
             return;
         }
         if (name == "length") {
@@ -246,7 +259,8 @@ private:
         }
         int64_t index = 0;
         if (!ReferenceIndex(name, index) || index < 0) {
-            ExpectUnchangedFailure(target, [&] { target.Property(name); }, Failure::Runtime, "String not an integer");
+            ExpectUnchangedFailure(
+                target, [&] { target.Property(name); }, Failure::Runtime, "String not an integer");
             return;
         }
         const size_t count = static_cast<size_t>(index) + 1;
@@ -266,7 +280,8 @@ private:
         const uint32_t index = in_.Byte() == 0xff ? kLastIndex : in_.Read<uint16_t>() % kIndexLimit;
         const JSObject::KindCode kind = target.Kind();
         if (kind != JSObject::Null && kind != JSObject::Array) {
-            ExpectUnchangedFailure(target, [&] { target.Element(index); }, Failure::Runtime, "Index request on non-array");
+            ExpectUnchangedFailure(
+                target, [&] { target.Element(index); }, Failure::Runtime, "Index request on non-array");
             return;
         }
         if (index == kLastIndex) {
@@ -295,7 +310,8 @@ private:
             target.MakeArray();
             Check(Shape(target) == expected);
         } else {
-            ExpectUnchangedFailure(target, [&] { target.MakeArray(); }, Failure::Runtime, "Cannot convert non-object to array");
+            ExpectUnchangedFailure(
+                target, [&] { target.MakeArray(); }, Failure::Runtime, "Cannot convert non-object to array");
         }
     }
 
@@ -311,7 +327,9 @@ private:
         int64_t index = 0;
         switch (target.Kind()) {
             case JSObject::Object: break;
-            case JSObject::Array: Check(found == (name == "length" || (ReferenceIndex(name, index) && index >= 0))); break;
+            case JSObject::Array:
+                Check(found == (name == "length" || (ReferenceIndex(name, index) && index >= 0)));
+                break;
             default: Check(!found); break;
         }
     }
@@ -384,8 +402,9 @@ private:
         const JSObject::List arguments(in_.Byte() % 3, JSObject(1));
         JSObject result("untouched");
         if (target.Kind() != JSObject::Function) {
-            ExpectUnchangedFailure(target, [&] { target.Call(arguments, result); }, Failure::Runtime,
-                                   "Function call request on non-function");
+            ExpectUnchangedFailure(
+                target, [&] { target.Call(arguments, result); }, Failure::Runtime,
+                "Function call request on non-function");
             Check(result.Kind() == JSObject::String && result.GetString() == "untouched");
             return;
         }
@@ -429,7 +448,9 @@ private:
         ExpectFailure(read, Failure::BadCast, "bad cast");
         switch (value.Kind()) {
             case JSObject::Int: Check(asDouble == static_cast<double>(asInt) && !asBool); break;
-            case JSObject::Bool: Check((asInt == 0 || asInt == 1) && asDouble == asInt && asBool == (asInt == 1)); break;
+            case JSObject::Bool:
+                Check((asInt == 0 || asInt == 1) && asDouble == asInt && asBool == (asInt == 1));
+                break;
             case JSObject::Double: Check(asInt == ReferenceTruncation(asDouble) && !asBool); break;
             case JSObject::Null: Check(asInt == 0 && asDouble == 0.0 && !asBool); break;
             default: Check(asInt == 1 && asDouble == 1.0 && !asBool); break;
@@ -475,7 +496,10 @@ private:
                 out += "s" + std::to_string(value.GetString().size()) + ":" + value.GetString();
                 break;
             case JSObject::Null: out += "n"; break;
-            case JSObject::Function: out += "f"; out += ContextOf(value); break;
+            case JSObject::Function:
+                out += "f";
+                out += ContextOf(value);
+                break;
             case JSObject::Array:
                 out += "[";
                 for (size_t i = 0; i < value.ElementCount(); ++i) {
@@ -504,8 +528,9 @@ private:
     size_t depth_[kPoolSize] = {1, 1, 1, 1};
     size_t level_ = 0;
     CallLog logs_[2];
-    std::vector<std::string> names_ = {"length", "0", "1", " 2", "3x", "+4", "-1", "x", "", "Length",
-                                       std::string("length\0", 7), "99999999999", "2147483647"};
+    std::vector<std::string> names_ = {
+        "length",      "0",         "1", " 2", "3x", "+4", "-1", "x", "", "Length", std::string("length\0", 7),
+        "99999999999", "2147483647"};
 };
 
 }  // namespace

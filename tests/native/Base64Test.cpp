@@ -138,7 +138,10 @@ TEST(Base64Decode, SkipsCharactersOutsideTheAlphabet) {
         {"carriage returns", "TWFu\r\nTQ==\r\n", "ManM"},
         {"blanks", " T W\tF u ", "Man"},
         {"equals everywhere", "=T=W=F=u=", "Man"},
-        {"high bytes", "T\x80W\xff" "F\xc3u\x7f", "Man"},
+        {"high bytes",
+         "T\x80W\xff"
+         "F\xc3u\x7f",
+         "Man"},
         {"braces", "{TW{Fu}", "Man"},
         {"url-safe digits", "-_TWFu", "Man"},
         {"NUL inside", std::string("TW\0Fu", 5), "Man"},

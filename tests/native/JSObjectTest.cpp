@@ -447,7 +447,8 @@ TEST(JSObjectConversions, ReadEveryKind) {
         {"double 2.9", [] { return JSObject(2.9); }, 2, 2.9, false, std::nullopt},
         {"double -0.5", [] { return JSObject(-0.5); }, 0, -0.5, false, std::nullopt},
         {"double 1.0", [] { return JSObject(1.0); }, 1, 1.0, false, std::nullopt},
-        {"double just below max", [] { return JSObject(2147483646.75); }, 2147483646, 2147483646.75, false, std::nullopt},
+        {"double just below max", [] { return JSObject(2147483646.75); }, 2147483646, 2147483646.75, false,
+         std::nullopt},
         {"double max", [] { return JSObject(2147483647.0); }, kIntMax, 2147483647.0, false, std::nullopt},
         {"double min", [] { return JSObject(-2147483648.0); }, kIntMin, -2147483648.0, false, std::nullopt},
         {"double above range", [] { return JSObject(1e10); }, kIntMax, 1e10, false, std::nullopt},
@@ -650,23 +651,29 @@ std::vector<FailureCase> FailureCases() {
                 cases.push_back({std::string(operation) + " on " + sample->label, sample->make, step, kind, message});
     };
     using K = JSObject;
-    add({K::Int, K::Bool, K::Double, K::String, K::Function}, "Property",
-        [](JSObject& v) { v.Property("a"); }, Failure::Runtime, "Property request on non-object");
-    add({K::Int, K::Bool, K::Double, K::String, K::Function, K::Object}, "Element",
-        [](JSObject& v) { v.Element(0); }, Failure::Runtime, "Index request on non-array");
-    add({K::Null, K::Int, K::Bool, K::Double, K::String, K::Array, K::Object}, "Call",
+    add(
+        {K::Int, K::Bool, K::Double, K::String, K::Function}, "Property", [](JSObject& v) { v.Property("a"); },
+        Failure::Runtime, "Property request on non-object");
+    add(
+        {K::Int, K::Bool, K::Double, K::String, K::Function, K::Object}, "Element", [](JSObject& v) { v.Element(0); },
+        Failure::Runtime, "Index request on non-array");
+    add(
+        {K::Null, K::Int, K::Bool, K::Double, K::String, K::Array, K::Object}, "Call",
         [](JSObject& v) {
             JSObject result;
             v.Call({}, result);
         },
         Failure::Runtime, "Function call request on non-function");
-    add({K::Int, K::Bool, K::Double, K::String, K::Function, K::Object}, "MakeArray",
+    add(
+        {K::Int, K::Bool, K::Double, K::String, K::Function, K::Object}, "MakeArray",
         [](JSObject& v) { v.MakeArray(); }, Failure::Runtime, "Cannot convert non-object to array");
-    add({K::Null, K::Int, K::Bool, K::Double, K::Array, K::Function, K::Object}, "GetString",
+    add(
+        {K::Null, K::Int, K::Bool, K::Double, K::Array, K::Function, K::Object}, "GetString",
         [](JSObject& v) { v.GetString(); }, Failure::BadCast, "bad cast");
     for (const char* name : {"x", "-1", "", "Length", "-2147483648", "99999999999"}) {
-        add({K::Array}, (std::string("Property \"") + name + "\"").c_str(),
-            [name](JSObject& v) { v.Property(name); }, Failure::Runtime, "String not an integer");
+        add(
+            {K::Array}, (std::string("Property \"") + name + "\"").c_str(), [name](JSObject& v) { v.Property(name); },
+            Failure::Runtime, "String not an integer");
     }
     return cases;
 }

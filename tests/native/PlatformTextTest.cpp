@@ -163,13 +163,7 @@ TEST(StoragePathText, DirectoriesAreMadeFromTheOutermostParent) {
         const char* parent;
     };
     const Case cases[] = {
-        {"C:\\a\\b\\", "C:\\a"},
-        {"C:\\a\\", "C:"},
-        {"C:\\", ""},
-        {"\\a\\", ""},
-        {"\\", ""},
-        {"a\\", ""},
-        {"", ""},
+        {"C:\\a\\b\\", "C:\\a"}, {"C:\\a\\", "C:"}, {"C:\\", ""}, {"\\a\\", ""}, {"\\", ""}, {"a\\", ""}, {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory);
@@ -216,15 +210,9 @@ TEST(UpdateTime, OverdueFromTwoDaysOnAndNeverForTheFuture) {
         bool overdue;
     };
     const Case cases[] = {
-        {now, now - 172800, true},
-        {now, now - 172799, false},
-        {now, now - 172801, true},
-        {now, now, false},
-        {now, now + 1, false},
-        {now, 0, true},
-        {now, min, true},
-        {-2, max, false},
-        {max, -1, true},
+        {now, now - 172800, true}, {now, now - 172799, false}, {now, now - 172801, true},
+        {now, now, false},         {now, now + 1, false},      {now, 0, true},
+        {now, min, true},          {-2, max, false},           {max, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.now) + " - " + std::to_string(c.lastUpdate));
@@ -239,11 +227,7 @@ TEST(UpdateTime, FileTextDecidesTheGate) {
         bool overdue;
     };
     const Case cases[] = {
-        {"0", true},
-        {"not-a-number", true},
-        {"", true},
-        {"  1699827201", false},
-        {"  1699827200", true},
+        {"0", true},           {"not-a-number", true}, {"", true}, {"  1699827201", false}, {"  1699827200", true},
         {"1800000000", false},
     };
     for (const Case& c : cases) {

@@ -65,12 +65,9 @@ TEST_F(AgentAdapterTest, LoadsThePrimaryLibraryElseTheFallback) {
         bool fallback;
         const wchar_t* loadedFile;
     } const cases[] = {
-        {L"primary", L"", true, false, L"tav.dll"},
-        {L"fallback", L"", true, true, L"otpTav.dll"},
-        {L"both", L"", true, false, L"tav.dll"},
-        {L"both", L"\\", true, false, L"tav.dll"},
-        {L"both", L"\\\\ \t\\ ", true, false, L"tav.dll"},
-        {L"missing", L"", false, false, nullptr},
+        {L"primary", L"", true, false, L"tav.dll"},        {L"fallback", L"", true, true, L"otpTav.dll"},
+        {L"both", L"", true, false, L"tav.dll"},           {L"both", L"\\", true, false, L"tav.dll"},
+        {L"both", L"\\\\ \t\\ ", true, false, L"tav.dll"}, {L"missing", L"", false, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::wstring(c.install) + L" [" + c.folderSuffix + L"]");
@@ -89,7 +86,10 @@ TEST_F(AgentAdapterTest, LoadsThePrimaryLibraryElseTheFallback) {
 
 TEST_F(AgentAdapterTest, ReleasesTheLibraryWithTheAdapter) {
     const std::wstring library = UseInstall(L"primary");
-    { const CZORPluginTAV agent("win32-ie"); ASSERT_NE(GetModuleHandleW(library.c_str()), nullptr); }
+    {
+        const CZORPluginTAV agent("win32-ie");
+        ASSERT_NE(GetModuleHandleW(library.c_str()), nullptr);
+    }
     EXPECT_EQ(GetModuleHandleW(library.c_str()), nullptr);
 }
 
@@ -199,7 +199,7 @@ TEST_F(AgentAdapterTest, CapabilityLengthIsNegotiated) {
         {0, 0, 11, true},
         {needed - 1, 0, 11, true},
         {needed, 0, 0, true},
-        {65536, 0, 11, true},           // the agent is told 0
+        {65536, 0, 11, true},          // the agent is told 0
         {65536 + needed, 0, 0, true},  // ... and here the record's length
         {-1, 14, 10, false},
         {INT_MIN, 14, 10, false},
@@ -272,10 +272,8 @@ TEST_F(AgentAdapterTest, LifecycleCallsPassTheAgentsStatus) {
         int32_t fnRetCode;
     } const steps[] = {
         {&CZORPluginTAV::DoFWUpdate, 0x20},  // not initialised yet
-        {&CZORPluginTAV::Init, 0},
-        {&CZORPluginTAV::DoFWUpdate, 0},
-        {&CZORPluginTAV::Deinit, 0},
-        {&CZORPluginTAV::Deinit, 0x20},
+        {&CZORPluginTAV::Init, 0},          {&CZORPluginTAV::DoFWUpdate, 0},
+        {&CZORPluginTAV::Deinit, 0},        {&CZORPluginTAV::Deinit, 0x20},
     };
     for (const Step& step : steps) {
         JSObject result;
@@ -411,15 +409,18 @@ ZOR_CHILD_MODE(AgentOperationLines) {
 }
 
 TEST_F(AgentAdapterTest, OperationsLogEntryAndOutcomeWhenTheSwitchIsOn) {
-    const std::vector<std::string> withLibrary = {
-        "Init\n", "Running Orvex ZOR Plugin version: : 5.0.5\n", "Init:0, 0\n",
-        "GetCaps\n", "GetCaps:0, 11\n", "Deinit\n", "Deinit:0, 0\n"};
-    const std::vector<std::string> withoutLibrary = {
-        "Init\n", "Running Orvex ZOR Plugin version: : 5.0.5\n", "Init:10, 10\n",
-        "GetCaps\n", "GetCaps:10, 10\n", "Deinit\n", "Deinit:10, 10\n"};
-    const std::vector<std::string> overdue = {
-        "Init\n", "Running Orvex ZOR Plugin version: : 5.0.5\n", "Init:17, 10\n",
-        "GetCaps\n", "GetCaps:17, 10\n", "Deinit\n", "Deinit:17, 10\n"};
+    const std::vector<std::string> withLibrary = {"Init\n",          "Running Orvex ZOR Plugin version: : 5.0.5\n",
+                                                  "Init:0, 0\n",     "GetCaps\n",
+                                                  "GetCaps:0, 11\n", "Deinit\n",
+                                                  "Deinit:0, 0\n"};
+    const std::vector<std::string> withoutLibrary = {"Init\n",           "Running Orvex ZOR Plugin version: : 5.0.5\n",
+                                                     "Init:10, 10\n",    "GetCaps\n",
+                                                     "GetCaps:10, 10\n", "Deinit\n",
+                                                     "Deinit:10, 10\n"};
+    const std::vector<std::string> overdue = {"Init\n",           "Running Orvex ZOR Plugin version: : 5.0.5\n",
+                                              "Init:17, 10\n",    "GetCaps\n",
+                                              "GetCaps:17, 10\n", "Deinit\n",
+                                              "Deinit:17, 10\n"};
     struct Case {
         const char* label;
         std::optional<DWORD> logLevel;

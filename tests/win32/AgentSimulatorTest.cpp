@@ -107,13 +107,9 @@ void TAV_API OnInstanceEvent(uint32_t instance, uint32_t length, const uint8_t* 
 }
 
 // A profile of this process's own keeps other test programs' settings out.
-std::wstring ProfileName() {
-    return L"AgentSimulatorTest-" + std::to_wstring(GetCurrentProcessId());
-}
+std::wstring ProfileName() { return L"AgentSimulatorTest-" + std::to_wstring(GetCurrentProcessId()); }
 
-std::wstring ProfileKeyPath() {
-    return std::wstring(ZorSim::kAgentKey) + L"\\" + ProfileName();
-}
+std::wstring ProfileKeyPath() { return std::wstring(ZorSim::kAgentKey) + L"\\" + ProfileName(); }
 
 std::wstring TempFilePath(const wchar_t* name) {
     wchar_t folder[MAX_PATH];
@@ -384,9 +380,9 @@ TEST_F(AgentSimulatorTest, ALongProfileNameSelectsItsOwnKey) {
     const std::wstring path = std::wstring(ZorSim::kAgentKey) + L"\\" + profile;
     {
         UniqueHKey key;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr),
+            ERROR_SUCCESS);
         const DWORD generation = 2;
         ASSERT_EQ(RegSetValueExW(key.get(), ZorSim::kGeneration, 0, REG_DWORD,
                                  reinterpret_cast<const BYTE*>(&generation), sizeof(generation)),

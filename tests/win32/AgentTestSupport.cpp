@@ -25,8 +25,8 @@ std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), 
 
 UniqueHKey OpenSettingsKey(REGSAM access, bool create) {
     UniqueHKey key;
-    const LONG status = create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrvexWebAPI::kSettingsKey, 0, nullptr, 0,
-                                                 access, nullptr, key.put(), nullptr)
+    const LONG status = create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrvexWebAPI::kSettingsKey, 0, nullptr, 0, access,
+                                                 nullptr, key.put(), nullptr)
                                : RegOpenKeyExW(HKEY_LOCAL_MACHINE, OrvexWebAPI::kSettingsKey, 0, access, key.put());
     if (status != ERROR_SUCCESS) key.reset();
     return key;
@@ -100,9 +100,9 @@ void ScopedSetting::SetText(const std::wstring& text) {
 void ScopedSetting::SetDword(DWORD value) {
     const UniqueHKey key = OpenSettingsKey(KEY_SET_VALUE, true);
     ASSERT_TRUE(key);
-    ASSERT_EQ(RegSetValueExW(key.get(), name_.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                             sizeof(value)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key.get(), name_.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
+        ERROR_SUCCESS);
 }
 
 void ScopedSetting::Remove() {

@@ -178,16 +178,26 @@ IntCase MakeIntCase(const char* name, VARTYPE vt, void (*fill)(VARIANT&), int32_
 
 TEST(FromVariant, IntegersWidenByTheirSignedness) {
     const IntCase cases[] = {
-        MakeIntCase("I1 negative sign-extends", VT_I1, [](VARIANT& v) { v.cVal = static_cast<CHAR>(-5); }, -5),
-        MakeIntCase("I1 lowest", VT_I1, [](VARIANT& v) { v.cVal = static_cast<CHAR>(-128); }, -128),
-        MakeIntCase("I2 negative sign-extends", VT_I2, [](VARIANT& v) { v.iVal = -30000; }, -30000),
-        MakeIntCase("UI1 high bit zero-extends", VT_UI1, [](VARIANT& v) { v.bVal = 0xF0; }, 240),
-        MakeIntCase("UI2 all bits zero-extends", VT_UI2, [](VARIANT& v) { v.uiVal = 0xFFFF; }, 65535),
-        MakeIntCase("I4 lowest", VT_I4, [](VARIANT& v) { v.lVal = INT_MIN; }, INT_MIN),
-        MakeIntCase("UI4 all bits", VT_UI4, [](VARIANT& v) { v.ulVal = 0xFFFFFFFFu; }, -1),
-        MakeIntCase("UI4 high bit", VT_UI4, [](VARIANT& v) { v.ulVal = 0x80000000u; }, INT_MIN),
-        MakeIntCase("INT", VT_INT, [](VARIANT& v) { v.intVal = -2; }, -2),
-        MakeIntCase("UINT all but one bit", VT_UINT, [](VARIANT& v) { v.uintVal = 0xFFFFFFFEu; }, -2),
+        MakeIntCase(
+            "I1 negative sign-extends", VT_I1, [](VARIANT& v) { v.cVal = static_cast<CHAR>(-5); }, -5),
+        MakeIntCase(
+            "I1 lowest", VT_I1, [](VARIANT& v) { v.cVal = static_cast<CHAR>(-128); }, -128),
+        MakeIntCase(
+            "I2 negative sign-extends", VT_I2, [](VARIANT& v) { v.iVal = -30000; }, -30000),
+        MakeIntCase(
+            "UI1 high bit zero-extends", VT_UI1, [](VARIANT& v) { v.bVal = 0xF0; }, 240),
+        MakeIntCase(
+            "UI2 all bits zero-extends", VT_UI2, [](VARIANT& v) { v.uiVal = 0xFFFF; }, 65535),
+        MakeIntCase(
+            "I4 lowest", VT_I4, [](VARIANT& v) { v.lVal = INT_MIN; }, INT_MIN),
+        MakeIntCase(
+            "UI4 all bits", VT_UI4, [](VARIANT& v) { v.ulVal = 0xFFFFFFFFu; }, -1),
+        MakeIntCase(
+            "UI4 high bit", VT_UI4, [](VARIANT& v) { v.ulVal = 0x80000000u; }, INT_MIN),
+        MakeIntCase(
+            "INT", VT_INT, [](VARIANT& v) { v.intVal = -2; }, -2),
+        MakeIntCase(
+            "UINT all but one bit", VT_UINT, [](VARIANT& v) { v.uintVal = 0xFFFFFFFEu; }, -2),
     };
     for (const IntCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,9 +278,24 @@ TEST(FromVariant, OtherTypesAreBadTypeid) {
         {"signed 64-bit", OfType(VT_I8)},
         {"unsigned 64-bit", OfType(VT_UI8)},
         {"null dispatch", OfType(VT_DISPATCH)},
-        {"nested variant by reference", [&] { VARIANT v = OfType(VT_VARIANT | VT_BYREF); v.pvarVal = &nested; return v; }()},
-        {"integer by reference", [&] { VARIANT v = OfType(VT_I4 | VT_BYREF); v.plVal = &number; return v; }()},
-        {"string by reference", [&] { VARIANT v = OfType(VT_BSTR | VT_BYREF); v.pbstrVal = &text; return v; }()},
+        {"nested variant by reference",
+         [&] {
+             VARIANT v = OfType(VT_VARIANT | VT_BYREF);
+             v.pvarVal = &nested;
+             return v;
+         }()},
+        {"integer by reference",
+         [&] {
+             VARIANT v = OfType(VT_I4 | VT_BYREF);
+             v.plVal = &number;
+             return v;
+         }()},
+        {"string by reference",
+         [&] {
+             VARIANT v = OfType(VT_BSTR | VT_BYREF);
+             v.pbstrVal = &text;
+             return v;
+         }()},
         {"array of integers", OfType(VT_ARRAY | VT_I4)},
         {"array of variants", OfType(VT_ARRAY | VT_VARIANT)},
     };
@@ -368,7 +393,8 @@ TEST(JSToAXBridge, ReadingPastTheEndGrowsOnlyTheBridgesCopy) {
         const wchar_t* name;
         VARTYPE vt;
         LONG value;
-    } reads[] = {{L"length", VT_I4, 3}, {L"1", VT_I4, 20}, {L"5", VT_NULL, 0}, {L"length", VT_I4, 6}, {L"4", VT_NULL, 0}};
+    } reads[] = {
+        {L"length", VT_I4, 3}, {L"1", VT_I4, 20}, {L"5", VT_NULL, 0}, {L"length", VT_I4, 6}, {L"4", VT_NULL, 0}};
     for (const auto& read : reads) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(read.name)));
         UniqueVariant value;

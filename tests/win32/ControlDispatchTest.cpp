@@ -89,8 +89,7 @@ TEST_F(Frame, ResultWithoutWritesIsNull) {
 
 TEST_F(Frame, SuccessfulWorkAddsNoCode) {
     UniqueVariant out;
-    EXPECT_EQ(RunResultMethod(out.get(), [](JSObject& result) { result.Property("fnRetCode") = JSObject(-4); }),
-              S_OK);
+    EXPECT_EQ(RunResultMethod(out.get(), [](JSObject& result) { result.Property("fnRetCode") = JSObject(-4); }), S_OK);
     ASSERT_EQ(out->vt, VT_DISPATCH);
     EXPECT_EQ(IntProperty(out->pdispVal, L"fnRetCode"), -4);
     UniqueVariant code;
@@ -99,11 +98,12 @@ TEST_F(Frame, SuccessfulWorkAddsNoCode) {
 
 TEST_F(Frame, WithoutOutPointerTheWorkRunsAndNothingIsWritten) {
     bool ran = false;
-    EXPECT_EQ(RunResultMethod(nullptr, [&](JSObject& result) {
-                  ran = true;
-                  result.Property("pluginRetCode") = JSObject(0);
-                  throw std::runtime_error("after the write");
-              }),
+    EXPECT_EQ(RunResultMethod(nullptr,
+                              [&](JSObject& result) {
+                                  ran = true;
+                                  result.Property("pluginRetCode") = JSObject(0);
+                                  throw std::runtime_error("after the write");
+                              }),
               S_OK);
     EXPECT_TRUE(ran);
 }
@@ -151,19 +151,22 @@ const std::vector<MethodName>& MethodTable() {
         {L"tavReceiveData", 4, {L"appName", L"sessionHandle", L"dataType", L"expDataLen", L"result"}},
         {L"tavDeInit", 5, {L"result"}},
         {L"tavEndProvisioning", 6, {L"appName", L"sessionHandle", L"expEncTokenLen", L"encTokenFilename", L"result"}},
-        {L"tavEndProvisioningDomainBinding", 7,
+        {L"tavEndProvisioningDomainBinding",
+         7,
          {L"appName", L"sessionHandle", L"expEncTokenLen", L"encTokenFilename", L"enableDomainBinding",
           L"bindingDomain", L"result"}},
         {L"tavProcessSVPMessage", 9, {L"appName", L"sessionHandle", L"b64Data", L"result"}},
         {L"tavGetSVPMessage", 10, {L"appName", L"sessionHandle", L"expDataLen", L"result"}},
-        {L"tavSendAndReceiveData", 12,
+        {L"tavSendAndReceiveData",
+         12,
          {L"appName", L"sessionHandle", L"dataType", L"b64InData", L"expOutDataLen", L"result"}},
         {L"tavGetCapabilities", 13, {L"appName", L"type", L"expDataLen", L"result"}},
         {L"tavGetVersion", 14, {L"result"}},
         {L"tavInstall", 15, {L"appName", L"srcFile", L"result"}},
         {L"tavUninstall", 16, {L"appName", L"result"}},
         {L"tavDoFWUpdate", 17, {L"result"}},
-        {L"tavGetOTP", 18,
+        {L"tavGetOTP",
+         18,
          {L"appName", L"sessionHandle", L"b64EncToken", L"b64VendorData", L"expOTPLen", L"expEncTokenLen",
           L"encTokenFilename", L"result"}},
         {L"tavEnumerateTokensDomainBinding", 19, {L"result"}},
@@ -183,11 +186,13 @@ const std::vector<MethodName>& MethodTable() {
         {L"mekSubmitFrame", 34, {L"ImageId", L"FramePosition", L"FrameBuffer", L"result"}},
         {L"mekSendRecv", 35, {L"dataType", L"InBuffer", L"ExpectedLen", L"mekCommandID", L"result"}},
         {L"mekRepaintImage", 36, {L"result"}},
-        {L"mekCreateStdImage", 37,
+        {L"mekCreateStdImage",
+         37,
          {L"ImageType", L"ImageId", L"ImagePos", L"ImageSize", L"ImageColor", L"ButtonSize", L"ButtonColor",
           L"FontType", L"FontColor", L"CaptchaLen", L"LogoSize", L"LogoBuffer", L"LogoSignatureLen",
           L"LogosignatureBuffer", L"result"}},
-        {L"mekProcessRemoteMekMessage", 38,
+        {L"mekProcessRemoteMekMessage",
+         38,
          {L"SessionId", L"ImageId", L"ChannelSetupMessage", L"b64EncToken", L"TokenFileName", L"RemoteMekBuffer",
           L"FramePosition", L"ImageSize", L"result"}},
         {L"mekGetVersion", 39, {L"mekVersion", L"result"}},
@@ -219,16 +224,16 @@ protected:
 
     HRESULT IdsOf(std::vector<const wchar_t*> names, std::vector<DISPID>& ids) {
         ids.assign(names.size(), 12345);
-        return control_->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names.data()),
-                                       static_cast<UINT>(names.size()), LOCALE_USER_DEFAULT, ids.data());
+        return control_->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names.data()), static_cast<UINT>(names.size()),
+                                       LOCALE_USER_DEFAULT, ids.data());
     }
 
     // Arguments in script order; automation takes them last to first.
     HRESULT Call(DISPID id, std::vector<VARIANT> arguments, UniqueVariant& result,
                  WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET) {
         std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
-        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr,
-                             static_cast<UINT>(reversed.size()), 0};
+        DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
+                             0};
         UINT argument_error = 0;
         return control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.get(), nullptr,
                                 &argument_error);

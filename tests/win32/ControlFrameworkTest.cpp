@@ -34,10 +34,22 @@ constexpr DWORD kBothSafetyOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERF
 constexpr RECT kPlace{10, 20, 310, 140};
 
 const IID* const kControlInterfaces[] = {
-    &IID_IUnknown,         &IID_IDispatch,          &IID_IzorPlugin,         &IID_IOleObject,
-    &IID_IOleWindow,       &IID_IOleInPlaceObject,  &IID_IOleInPlaceActiveObject, &IID_IViewObject,
-    &IID_IViewObject2,     &IID_IPersist,           &IID_IPersistStreamInit, &IID_IPersistPropertyBag,
-    &IID_IObjectSafety,    &IID_IProvideClassInfo,  &IID_IProvideClassInfo2, &IID_IQuickActivate,
+    &IID_IUnknown,
+    &IID_IDispatch,
+    &IID_IzorPlugin,
+    &IID_IOleObject,
+    &IID_IOleWindow,
+    &IID_IOleInPlaceObject,
+    &IID_IOleInPlaceActiveObject,
+    &IID_IViewObject,
+    &IID_IViewObject2,
+    &IID_IPersist,
+    &IID_IPersistStreamInit,
+    &IID_IPersistPropertyBag,
+    &IID_IObjectSafety,
+    &IID_IProvideClassInfo,
+    &IID_IProvideClassInfo2,
+    &IID_IQuickActivate,
 };
 const IID* const kForeignInterfaces[] = {&IID_IClassFactory, &IID_IPersistStream, &IID_IOleControl,
                                          &IID_IConnectionPointContainer};
@@ -80,7 +92,8 @@ TEST_F(ControlInterfaces, BothSafetyOptionsForEveryInterfaceAndNoOther) {
     const ComPtr<IUnknown> control = MakeControl();
     ComPtr<IObjectSafety> safety;
     // The platform header declares no identifier type for this one.
-    ASSERT_HRESULT_SUCCEEDED(control->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(safety.GetAddressOf())));
+    ASSERT_HRESULT_SUCCEEDED(
+        control->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(safety.GetAddressOf())));
     for (const IID* iid : kControlInterfaces) {
         DWORD supported = 0;
         DWORD enabled = 0;
@@ -306,8 +319,8 @@ TEST_F(InPlaceActivation, ActivatedAgainTheNewWindowReplacesTheOld) {
     ASSERT_HRESULT_SUCCEEDED(sited.control.As(&inPlace));
     ASSERT_HRESULT_SUCCEEDED(inPlace->InPlaceDeactivate());
     EXPECT_FALSE(IsWindow(sited.window));
-    ASSERT_HRESULT_SUCCEEDED(sited.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, sited.site.Get(), 0,
-                                                  host_->get(), &kPlace));
+    ASSERT_HRESULT_SUCCEEDED(
+        sited.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, sited.site.Get(), 0, host_->get(), &kPlace));
     HWND second = nullptr;
     ASSERT_HRESULT_SUCCEEDED(inPlace->GetWindow(&second));
     EXPECT_EQ(WindowRegistry::ControlOfWindow(second), ObjectOf(sited.control.Get()));

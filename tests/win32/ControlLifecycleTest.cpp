@@ -178,14 +178,14 @@ TEST_F(ReleaseLogLine, WrittenWithTheControlsAddressWhenLoggingIsOn) {
 
 // ------------------------------------------------------------ display hooks
 
-LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) { return CallNextHookEx(nullptr, code, wParam, lParam); }
+LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 constexpr DisplayHookProcedures kProcedures{PassOn, PassOn, PassOn};
 
 bool AllInstalled(const DisplayHookHandles& hooks) { return hooks.mouse && hooks.getMessage && hooks.callWindow; }
-bool NoneInstalled(const DisplayHookHandles& hooks) {
-    return !hooks.mouse && !hooks.getMessage && !hooks.callWindow;
-}
+bool NoneInstalled(const DisplayHookHandles& hooks) { return !hooks.mouse && !hooks.getMessage && !hooks.callWindow; }
 // A hook that was removed already cannot be removed again.
 bool AllRemoved(const DisplayHookHandles& hooks) {
     return !UnhookWindowsHookEx(hooks.mouse) && !UnhookWindowsHookEx(hooks.getMessage) &&

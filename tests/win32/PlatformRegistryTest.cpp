@@ -40,8 +40,8 @@ public:
                                          kScratchKey.c_str()};
         for (const wchar_t* level : levels) {
             DWORD disposition = 0;
-            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, level, 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr,
-                                key_.put(), &disposition) != ERROR_SUCCESS) {
+            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, level, 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr, key_.put(),
+                                &disposition) != ERROR_SUCCESS) {
                 key_.reset();
                 return;
             }
@@ -54,8 +54,7 @@ public:
     ~ScratchKey() {
         key_.reset();
         UniqueHKey settings;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_ALL_ACCESS | view_, settings.put()) ==
-            ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_ALL_ACCESS | view_, settings.put()) == ERROR_SUCCESS)
             RegDeleteTreeW(settings.get(), kScratchName);
         for (const std::wstring& level : created_) {
             if (IsEmpty(level)) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, level.c_str(), view_, 0);
@@ -116,8 +115,7 @@ TEST_F(SettingsTest, DwordReadsAnyValueOfAtMostFourBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store(L"ZorPluginLogLevel", c.type, c.data);
-        EXPECT_EQ(ZORRegistry::ReadRegDword(HKEY_LOCAL_MACHINE, kScratchKey.c_str(), L"ZorPluginLogLevel"),
-                  c.expected);
+        EXPECT_EQ(ZORRegistry::ReadRegDword(HKEY_LOCAL_MACHINE, kScratchKey.c_str(), L"ZorPluginLogLevel"), c.expected);
     }
 }
 
@@ -157,9 +155,9 @@ TEST_F(SettingsTest, StringReadsTextValuesTerminatedWithTheirCount) {
         Store(L"FILELOCALE", c.type, c.data);
         std::vector<wchar_t> buffer(256, L'#');
         uint32_t length = c.capacity;
-        ASSERT_EQ(ZORRegistry::ReadRegString(HKEY_LOCAL_MACHINE, kScratchKey.c_str(), L"FILELOCALE", buffer.data(),
-                                             &length),
-                  c.result);
+        ASSERT_EQ(
+            ZORRegistry::ReadRegString(HKEY_LOCAL_MACHINE, kScratchKey.c_str(), L"FILELOCALE", buffer.data(), &length),
+            c.result);
         if (c.result != 0) continue;
         EXPECT_EQ(std::wstring(buffer.data()), c.text);
         EXPECT_EQ(length, c.text.size());
@@ -185,9 +183,9 @@ TEST_F(SettingsTest, ReadersSeeTheThirtyTwoBitView) {
     const ScratchKey wide(KEY_WOW64_64KEY);
     ASSERT_NE(wide.get(), nullptr);
     const DWORD value = 9;
-    ASSERT_EQ(RegSetValueExW(wide.get(), L"OnlyIn64", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                             sizeof(value)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(wide.get(), L"OnlyIn64", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
+        ERROR_SUCCESS);
     EXPECT_EQ(ZORRegistry::ReadRegDword(HKEY_LOCAL_MACHINE, kScratchKey.c_str(), L"OnlyIn64"), -1);
 }
 

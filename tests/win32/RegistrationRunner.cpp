@@ -33,8 +33,9 @@ HRESULT Run(int argc, wchar_t** argv) {
     HRESULT hr = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     if (entry == L"DllInstall") {
         if (auto install = Lookup<Install>(module, entry))
-            hr = argc > next + 2 ? install(std::wcscmp(argv[next + 2], L"1") == 0, argc > next + 3 ? argv[next + 3] : nullptr)
-                                 : E_INVALIDARG;
+            hr = argc > next + 2
+                     ? install(std::wcscmp(argv[next + 2], L"1") == 0, argc > next + 3 ? argv[next + 3] : nullptr)
+                     : E_INVALIDARG;
     } else if (auto call = Lookup<Entry>(module, entry)) {
         hr = call();
     }

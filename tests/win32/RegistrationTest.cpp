@@ -77,8 +77,8 @@ void ExpectClassRegistered(HKEY root, const std::wstring& dll = ComponentDll()) 
         ASSERT_TRUE(value.has_value());
         EXPECT_TRUE(SamePath(*value, expected.value)) << std::string(value->begin(), value->end());
     }
-    const std::set<std::wstring> subkeys = {L"Control",      L"InprocServer32", L"MiscStatus", L"Programmable",
-                                            L"ToolboxBitmap32", L"TypeLib",     L"Version"};
+    const std::set<std::wstring> subkeys = {L"Control",         L"InprocServer32", L"MiscStatus", L"Programmable",
+                                            L"ToolboxBitmap32", L"TypeLib",        L"Version"};
     EXPECT_EQ(SubkeyNames(root, ClassKey()), subkeys);
 }
 
@@ -254,8 +254,7 @@ TEST_F(RegistrationTest, FailedInstallIsUndoneByUnregistration) {
 TEST_F(RegistrationTest, PageGetsTheControlThroughItsRegisteredClass) {
     const std::wstring pages = PagesFolder();
     const std::wstring page = L" --registered --url https://bank.example/login --include " +
-                              Quoted(pages + L"\\lib\\check.js") + L" " +
-                              Quoted(pages + L"\\module_registered.js");
+                              Quoted(pages + L"\\lib\\check.js") + L" " + Quoted(pages + L"\\module_registered.js");
     EXPECT_NE(RunProcess(Quoted(PageHostExe()) + page), std::optional<DWORD>(0));
     ASSERT_EQ(Regsvr32(L"/s"), 0u);
     EXPECT_EQ(RunProcess(Quoted(PageHostExe()) + page), 0u);

@@ -38,7 +38,7 @@ DebugCapture CaptureChildMode(const char* name, DWORD timeoutMilliseconds = 6000
 
 }  // namespace ZorTest
 
-#define ZOR_CHILD_MODE(name)                                                                          \
-    static int ZorChildBody_##name();                                                                 \
+#define ZOR_CHILD_MODE(name)                                                                              \
+    static int ZorChildBody_##name();                                                                     \
     static const bool ZorChildRegistered_##name = ZorTest::RegisterChildMode(#name, ZorChildBody_##name); \
     static int ZorChildBody_##name()

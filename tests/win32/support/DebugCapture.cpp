@@ -17,8 +17,8 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
         if (!ReadProcessMemory(process, info.lpDebugStringData, &wide[0], length * sizeof(wchar_t), &read))
             return std::string();
         wide.resize(wide.find(L'\0') == std::wstring::npos ? wide.size() : wide.find(L'\0'));
-        const int needed = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                               nullptr, nullptr);
+        const int needed =
+            WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
         std::string text(needed > 0 ? needed : 0, '\0');
         if (needed > 0)
             WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], needed, nullptr,
@@ -53,8 +53,8 @@ DebugCapture CaptureDebugOutput(const std::wstring& commandLine, DWORD timeoutMi
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        nullptr, &startup, &info))
+    if (!CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                        &startup, &info))
         return capture;
     UniqueFile process(info.hProcess);
     UniqueFile thread(info.hThread);
@@ -87,11 +87,8 @@ DebugCapture CaptureDebugOutput(const std::wstring& commandLine, DWORD timeoutMi
                     continueStatus = DBG_EXCEPTION_NOT_HANDLED;
                 }
                 break;
-            case EXIT_PROCESS_DEBUG_EVENT:
-                capture.exitCode = event.u.ExitProcess.dwExitCode;
-                break;
-            default:
-                break;
+            case EXIT_PROCESS_DEBUG_EVENT: capture.exitCode = event.u.ExitProcess.dwExitCode; break;
+            default: break;
         }
         CloseEventHandles(event);
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);

@@ -39,7 +39,7 @@ public:
         bool has_result = false;
         bool has_exception = false;
         bool has_argument_error = false;
-        std::vector<VARTYPE> types;    // argument array order
+        std::vector<VARTYPE> types;       // argument array order
         std::vector<std::wstring> texts;  // each argument changed to text
     };
     std::vector<Call> calls;
