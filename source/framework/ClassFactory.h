@@ -9,6 +9,7 @@
 #include <new>
 
 #include "framework/ModuleLock.h"
+#include "framework/ReferenceCount.h"
 
 namespace OrvexWebAPI {
 
@@ -24,14 +25,8 @@ public:
     }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        const bool known = riid == IID_IUnknown || riid == IID_IClassFactory;
+        return AnswerQuery(known ? static_cast<IClassFactory*>(this) : nullptr, object);
     }
     STDMETHODIMP_(ULONG) AddRef() override {
         const LONG count = InterlockedIncrement(&references_);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "framework/ReferenceCount.h"
 #include "script/AXJSConverter.h"
 #include "script/AnsiText.h"
 
@@ -17,14 +18,8 @@ JSToAXBridge* JSToAXBridge::Create(const JSObject& value) {
 JSToAXBridge::JSToAXBridge(const JSObject& value) : value_(value), names_(1) {}
 
 STDMETHODIMP JSToAXBridge::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (riid == IID_IDispatch || riid == IID_IUnknown) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    const bool known = riid == IID_IDispatch || riid == IID_IUnknown;
+    return AnswerQuery(known ? static_cast<IDispatch*>(this) : nullptr, object);
 }
 
 STDMETHODIMP_(ULONG) JSToAXBridge::AddRef() { return static_cast<ULONG>(++references_); }
