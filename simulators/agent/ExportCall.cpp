@@ -1,7 +1,9 @@
 #include "ExportCall.h"
 
-ExportCall::ExportCall(const char* name)
-    : name_(name), settings_(ReadSettings()), state_(State()), guard_(state_.lock) {
+#include <utility>
+
+ExportCall::ExportCall(const char* name, Settings settings)
+    : name_(name), settings_(std::move(settings)), state_(State()), guard_(state_.lock) {
     ++state_.callCounts[name_];
 }
 

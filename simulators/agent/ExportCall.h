@@ -1,6 +1,7 @@
 #pragma once
-// The frame of every agent export of the simulator: read the settings, hold
-// the state's lock for the whole call, count the call, answer an injected
+// The frame of every agent export of the simulator: read the settings, run
+// the thread's messages when asked to (before taking the lock), hold the
+// state's lock for the rest of the call, count the call, answer an injected
 // failure instead of doing the work, write the journal line, and turn any
 // exception into a status, since none may cross into the caller.
 
@@ -8,15 +9,17 @@
 #include <initializer_list>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "Journal.h"
+#include "MessagePump.h"
 #include "SettingsReader.h"
 #include "SimulatorInterface.h"
 #include "SimulatorState.h"
 
 class ExportCall {
 public:
-    explicit ExportCall(const char* name);
+    ExportCall(const char* name, Settings settings);
     ExportCall(const ExportCall&) = delete;
     ExportCall& operator=(const ExportCall&) = delete;
 
@@ -46,7 +49,11 @@ private:
 template <typename Work>
 TavStatus RunExport(const char* name, std::initializer_list<JournalArg> inputs, Work&& work) noexcept {
     try {
-        ExportCall call(name);
+        Settings settings = ReadSettings();
+        if (settings.pumpMessagesIn == name) {
+            PumpThreadMessages();
+        }
+        ExportCall call(name, std::move(settings));
         TavStatus status = ZorSim::kStatusInternalFault;
         if (call.FailureInjected()) {
             status = call.InjectedStatus();

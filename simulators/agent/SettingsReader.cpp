@@ -98,5 +98,7 @@ Settings ReadSettings() {
     }
     settings.eventSource = static_cast<uint8_t>(key.Dword(ZorSim::kEventSource, ZorSim::kDefaultEventSource));
     settings.journal = key.Text(ZorSim::kJournal);
+
+    settings.pumpMessagesIn = Utf8FromWide(key.Text(ZorSim::kPumpMessagesIn).c_str());
     return settings;
 }

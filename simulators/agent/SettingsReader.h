@@ -16,6 +16,8 @@ struct Settings {
     std::vector<uint8_t> eventData;
     uint8_t eventSource = 0;
     std::wstring journal;
+
+    std::string pumpMessagesIn;
 };
 
 // Values missing from the registry take their defaults.

@@ -51,4 +51,10 @@ inline constexpr uint32_t kDefaultEventSource = 2;
 // A journal that cannot be written is skipped without changing the answer.
 inline constexpr wchar_t kJournal[] = L"Journal";
 
+// REG_SZ export name: a call of that export first runs the messages queued
+// for the calling thread (as a library that pumps messages while it works),
+// outside the simulator's lock, so that what they run may call the library
+// again; then it does its work.
+inline constexpr wchar_t kPumpMessagesIn[] = L"PumpMessagesIn";
+
 }  // namespace ZorSim

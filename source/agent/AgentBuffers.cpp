@@ -1,16 +1,22 @@
 #include "agent/AgentBuffers.h"
 
 #include <algorithm>
+#include <new>
 
 #include "control/PluginRetCode.h"
 #include "script/Base64.h"
 
 namespace OrvexWebAPI {
 
+namespace {
+uint16_t CapacityFor(int32_t expectedLength) {
+    if (expectedLength < 0) throw std::bad_alloc();
+    return static_cast<uint16_t>(expectedLength);
+}
+}  // namespace
+
 OutputBuffer::OutputBuffer(int32_t expectedLength)
-    : size_(static_cast<uint32_t>(expectedLength)),
-      bytes_(std::make_unique<uint8_t[]>(size_)),
-      length_(static_cast<uint16_t>(size_)) {}
+    : size_(CapacityFor(expectedLength)), bytes_(std::make_unique<uint8_t[]>(size_)), length_(size_) {}
 
 std::string OutputBuffer::Encoded() const {
     // An agent that reports more than it was given must not make us read past the buffer.

@@ -14,9 +14,10 @@
 
 namespace OrvexWebAPI {
 
-// Output buffer of the expected length script gave. The buffer holds the full
-// length taken as unsigned, so a negative one cannot be allocated
-// (std::bad_alloc); the capacity told to the agent is its low 16 bits.
+// Output buffer for the expected length script gave. The agent is told the
+// length's low 16 bits and the buffer holds exactly that, since the agent can
+// never write more. A negative length is refused as memory that cannot be had
+// (std::bad_alloc) without allocating, as it always answered.
 class OutputBuffer {
 public:
     explicit OutputBuffer(int32_t expectedLength);
@@ -29,7 +30,7 @@ public:
     std::string Encoded() const;
 
 private:
-    uint32_t size_;
+    uint16_t size_;
     std::unique_ptr<uint8_t[]> bytes_;
     uint16_t length_;
 };

@@ -1,21 +1,17 @@
 #include "control/AgentInitCounter.h"
 
+#include <atomic>
+
 namespace OrvexWebAPI {
 
 namespace {
-std::mutex g_initLock;
-int32_t g_initCount = 0;  // guarded by g_initLock
+std::atomic<int32_t> g_initCount{0};
 }  // namespace
 
-AgentInitHold::AgentInitHold() : lock_(g_initLock) {}
+int32_t AddAgentInitialisation() { return g_initCount.fetch_add(1) + 1; }
 
-int32_t AgentInitHold::Count() const { return g_initCount; }
+int32_t GiveBackAgentInitialisations(int32_t count) { return g_initCount.fetch_sub(count) - count; }
 
-void AgentInitHold::SetCount(int32_t count) { g_initCount = count; }
-
-int32_t AgentInitCount() {
-    AgentInitHold hold;
-    return hold.Count();
-}
+int32_t AgentInitCount() { return g_initCount.load(); }
 
 }  // namespace OrvexWebAPI

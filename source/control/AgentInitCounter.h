@@ -1,31 +1,27 @@
 #pragma once
-// The process-wide count of successful tavInit calls not yet matched by
-// tavDeInit, shared by every control of the process.
+// The process-wide count of agent initialisations held by the controls of the
+// process: each control's successful tavInit calls not yet given back by its
+// tavDeInit or its release, summed.
 //
-// Two pages can run their controls on two threads. A tavInit or tavDeInit
-// holds AgentInitHold (a mutex) from reading the count to writing it, the
-// agent call in between included, so one page's agent initialisation never
-// interleaves with another page's last deinitialisation.
+// Each change is one atomic step that also answers the count after it, and
+// nothing here waits or is held while the agent runs: a tavInit adds after the
+// agent answered, a tavDeInit takes back before it calls the agent. An agent
+// (or script) that runs the page thread's messages meanwhile may therefore
+// call tavInit or tavDeInit, or release another control, on the same thread.
+// Two pages on two threads may overlap one's agent initialisation with the
+// other's final deinitialisation: the count then stays the exact sum of what
+// the controls hold, but the agent may be deinitialised while it is above 0.
 
 #include <cstdint>
-#include <mutex>
 
 namespace OrvexWebAPI {
 
-class AgentInitHold {
-public:
-    AgentInitHold();
-    AgentInitHold(const AgentInitHold&) = delete;
-    AgentInitHold& operator=(const AgentInitHold&) = delete;
-
-    int32_t Count() const;
-    void SetCount(int32_t count);
-
-private:
-    std::lock_guard<std::mutex> lock_;
-};
-
-// The count at this moment (taken under the lock), e.g. for the control's release.
+// One more initialisation held; answers the count after.
+int32_t AddAgentInitialisation();
+// Gives back `count` initialisations a control held; answers the count after
+// (0: they were the process's last).
+int32_t GiveBackAgentInitialisations(int32_t count);
+// The count at this moment.
 int32_t AgentInitCount();
 
 }  // namespace OrvexWebAPI

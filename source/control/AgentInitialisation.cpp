@@ -1,6 +1,6 @@
-// tavInit and tavDeInit: the agent is initialised on every tavInit and
-// deinitialised by the tavDeInit that finds the process-wide count at 1 in
-// the control that initialised it.
+// tavInit and tavDeInit: the agent is initialised on every tavInit; each
+// control counts the initialisations it holds, and the agent is deinitialised
+// when the process's last one is given back.
 #include "control/AgentInitCounter.h"
 #include "control/MethodFrame.h"
 #include "control/PluginRetCode.h"
@@ -17,34 +17,42 @@ constexpr char kRefcountTag[] = "pPlugin-refcount";
 void CzorPlugin::ForgetAgentGeneration() { agent_generation_ = 0; }
 
 void CzorPlugin::TavInit(JSObject& result) {
-    AgentInitHold hold;
     agent_.Init(result);
-    if (result.Property(kFnRetCode).ToInt() == 0) {
-        agent_initialised_here_ = 1;
-        hold.SetCount(hold.Count() + 1);
-    }
-    DebugLog(agent_.LoggingEnabled(), kRefcountTag, "%s-%d\n", "Init", hold.Count());
+    const bool initialised = result.Property(kFnRetCode).ToInt() == 0;
+    if (initialised) ++agent_initialisations_;
+    const int32_t count = initialised ? AddAgentInitialisation() : AgentInitCount();
+    DebugLog(agent_.LoggingEnabled(), kRefcountTag, "%s-%d\n", "Init", count);
 }
 
 void CzorPlugin::TavDeInit(JSObject* result) noexcept {
     JSObject scratch;
-    JSObject& out = result != nullptr ? *result : scratch;
+    GiveBackAgent(agent_initialisations_ > 0 ? 1 : 0, result != nullptr ? *result : scratch);
+}
+
+void CzorPlugin::TavDeInitAtRelease() noexcept {
+    JSObject scratch;
+    GiveBackAgent(agent_initialisations_, scratch);
+}
+
+// The count is taken back before the agent is called, so that whatever the
+// agent lets run meanwhile on this thread sees it as it is after this call.
+void CzorPlugin::GiveBackAgent(int32_t initialisations, JSObject& out) noexcept {
     try {
-        AgentInitHold hold;
-        const int32_t count = hold.Count();
-        if (count > 1) {
-            UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), out);
-            hold.SetCount(count - 1);
-        } else if (count == 1 && agent_initialised_here_) {
-            ClearEvents(*this, IsThirdGenerationAgent());
-            agent_.Deinit(out);
-            agent_initialised_here_ = 0;
-            hold.SetCount(0);
+        int32_t count = AgentInitCount();
+        if (initialisations > 0) {
+            agent_initialisations_ -= initialisations;
+            count = GiveBackAgentInitialisations(initialisations);
+            if (count > 0) {
+                UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), out);
+            } else {
+                ClearEvents(*this, IsThirdGenerationAgent());
+                agent_.Deinit(out);
+            }
         }
         // A failing agent deinitialisation is not reported.
         out.Property(kFnRetCode) = JSObject(RetCode::Success);
         out.Property(kPluginRetCode) = JSObject(RetCode::Success);
-        DebugLog(agent_.LoggingEnabled(), kRefcountTag, "%s-%d\n", "DeInit", hold.Count());
+        DebugLog(agent_.LoggingEnabled(), kRefcountTag, "%s-%d\n", "DeInit", count);
     } catch (...) {
         MarkUnexpected(out);
     }

@@ -15,9 +15,9 @@ void CzorPlugin::OnWindowCreated() {
     display_state_ = DisplayState{};
     image_shown_ = 0;
     pointer_input_ = PointerInputState{};
-    // The agent initialisation this control made before its window came (a
-    // hidden control gets one only when it shows) stays its own: forgetting
-    // it would leave the process-wide count above 0 for good and the agent
+    // The agent initialisations this control made before its window came (a
+    // hidden control gets one only when it shows) stay its own: forgetting
+    // them would leave the process-wide count above 0 for good and the agent
     // never deinitialised.
     ForgetAgentGeneration();
 }

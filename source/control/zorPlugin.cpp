@@ -49,7 +49,7 @@ void CzorPlugin::FinalRelease() {
     if (display_window_ != nullptr) WindowRegistry::Leave(display_window_, this);
     if (display_) display_->Unload();
     display_.reset();
-    if (AgentInitCount() != 0) TavDeInit(nullptr);
+    if (AgentInitCount() != 0) TavDeInitAtRelease();
 }
 
 // The session and the library are let go before the library is unloaded,

@@ -100,8 +100,11 @@ public:
     // The next generation test asks the agent again (a new window, a new page).
     void ForgetAgentGeneration();
     void TavInit(JSObject& result);
-    // result may be null (the control's release); never throws.
+    // Gives back one of the initialisations this control holds, if any;
+    // result may be null; never throws.
     void TavDeInit(JSObject* result) noexcept;
+    // The control's release gives back every initialisation it holds; never throws.
+    void TavDeInitAtRelease() noexcept;
     bool IsThirdGenerationAgent();
     uint32_t EnsureAppInstance(const char* appName, JSObject& result);
     // Runs operation with the identity the agent's generation needs: the
@@ -137,6 +140,8 @@ private:
     void RepaintProtectedImage();
     // Release steps of the display side (control/zorPlugin.cpp).
     void CloseDisplayAtRelease();
+    // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).
+    void GiveBackAgent(int32_t initialisations, JSObject& out) noexcept;
 
     AppInstanceTable app_instances_;
     CZORPluginTAV agent_{"win32-ie"};
@@ -146,7 +151,9 @@ private:
     HWND display_window_ = nullptr;
     int32_t image_shown_ = 0;
     PointerInputState pointer_input_;
-    uint8_t agent_initialised_here_ = 0;
+    // Successful tavInit calls of this control not yet given back; the
+    // process-wide count (control/AgentInitCounter.h) is their sum over all controls.
+    int32_t agent_initialisations_ = 0;
     uint8_t agent_generation_ = 0;  // 0: not known yet
     CallbackSlot mouse_up_callback_;
     CallbackSlot mouse_down_callback_;

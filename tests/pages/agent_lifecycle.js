@@ -1,5 +1,6 @@
-// tavInit and tavDeInit over the process-wide count: the agent is
-// deinitialised only by the last tavDeInit, in a control that initialised it.
+// tavInit and tavDeInit over the process-wide count: each control gives back
+// only the initialisations it holds (its release gives back all of them), and
+// the agent is deinitialised when the last one in the process goes.
 // Whether the simulated agent is initialised shows in tavDoFWUpdate
 // ("fnRetCode" 32 while it is not).
 var kNotInitialised = 32;
@@ -25,13 +26,19 @@ AgentPage.run(function () {
     checkCodes(second.tavInit(), 0, 0, "tavInit on the second control");
     checkCodes(plugin.tavDeInit(), 0, 0, "tavDeInit on the first control");
     checkAgentInitialised(true, "the second control still holds the agent");
+    checkCodes(plugin.tavDeInit(), 0, 0, "a further tavDeInit on the first control");
+    checkAgentInitialised(true, "the first control held no more");
     checkCodes(second.tavDeInit(), 0, 0, "tavDeInit on the second control");
     checkAgentInitialised(false, "the last holder deinitialised it");
 
-    checkCodes(second.tavInit(), 0, 0, "tavInit before the control goes");
+    for (var i = 1; i <= 3; ++i) checkCodes(second.tavInit(), 0, 0, "tavInit " + i + " before the control goes");
     checkEqual(host.releaseControl(second), true, "releasing the second control");
     second = null;
     CollectGarbage();
-    checkAgentInitialised(false, "its release ran tavDeInit");
+    checkAgentInitialised(false, "its release gave back all three");
+    checkCodes(plugin.tavInit(), 0, 0, "tavInit after the release");
+    checkAgentInitialised(true, "initialised afresh");
+    checkCodes(plugin.tavDeInit(), 0, 0, "tavDeInit after the release");
+    checkAgentInitialised(false, "deinitialised afresh");
 });
 host.log("agent lifecycle ok");

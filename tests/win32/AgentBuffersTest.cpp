@@ -1,16 +1,66 @@
 // The buffers agent operations hand to the library.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstddef>
+#include <fstream>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AgentTestSupport.h"
+#include "SimulatorSettings.h"
 #include "agent/AgentBuffers.h"
+#include "agent/CZORPluginTAV.h"
 #include "script/Base64.h"
 
 namespace {
 
+// The sizes of the array allocations (output buffers are arrays) made by this
+// thread while a probe is armed; every other allocation passes through.
+class ArrayAllocations {
+public:
+    ArrayAllocations() { Armed() = this; }
+    ~ArrayAllocations() { Armed() = nullptr; }
+    ArrayAllocations(const ArrayAllocations&) = delete;
+    ArrayAllocations& operator=(const ArrayAllocations&) = delete;
+
+    const std::vector<size_t>& Sizes() const { return sizes_; }
+    size_t Largest() const { return sizes_.empty() ? 0 : *std::max_element(sizes_.begin(), sizes_.end()); }
+
+    static void Record(size_t size) {
+        ArrayAllocations* probe = Armed();
+        if (probe == nullptr) return;
+        Armed() = nullptr;  // the record's own allocation is none of the code's
+        probe->sizes_.push_back(size);
+        Armed() = probe;
+    }
+
+private:
+    static ArrayAllocations*& Armed() {
+        thread_local ArrayAllocations* armed = nullptr;
+        return armed;
+    }
+
+    std::vector<size_t> sizes_;
+};
+
+}  // namespace
+
+void* operator new[](std::size_t size) {
+    ArrayAllocations::Record(size);
+    return ::operator new(size);
+}
+
+namespace {
+
+using OrvexWebAPI::CZORPluginTAV;
 using OrvexWebAPI::InputBytes;
 using OrvexWebAPI::JSObject;
 using OrvexWebAPI::OutputBuffer;
@@ -36,21 +86,28 @@ TEST(AgentBuffers, InputIsDecodedOnlyWhenPresent) {
     }
 }
 
-TEST(AgentBuffers, CapacityIsTheLow16BitsOfTheFullBuffer) {
+// The agent is told the expected length's low 16 bits, and the buffer holds
+// that many bytes: the agent can never use more.
+TEST(AgentBuffers, HoldsWhatTheAgentIsTold) {
     struct Case {
         int32_t expected;
         uint16_t capacity;
-    } const cases[] = {{0, 0}, {1, 1}, {65535, 65535}, {65536, 0}, {65536 + 7, 7}};
+    } const cases[] = {{0, 0},          {1, 1}, {65535, 65535}, {65536, 0}, {65536 + 7, 7}, {500000000, 25856},
+                       {INT_MAX, 65535}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
+        const ArrayAllocations allocations;
         OutputBuffer out(c.expected);
+        EXPECT_EQ(allocations.Sizes(), std::vector<size_t>{c.capacity});
         EXPECT_EQ(out.Length(), c.capacity);
         EXPECT_EQ(*out.length(), c.capacity);
-        // The whole expected length is usable, whatever the agent was told.
-        if (c.expected > 0) out.data()[c.expected - 1] = 0x5A;
+        if (c.capacity > 0) out.data()[c.capacity - 1] = 0x5A;
     }
+    // As ever, a negative length is memory that cannot be had; none is asked for.
     for (const int32_t negative : {-1, -65536, INT_MIN}) {
+        const ArrayAllocations allocations;
         EXPECT_THROW(OutputBuffer out(negative), std::bad_alloc) << negative;
+        EXPECT_TRUE(allocations.Sizes().empty()) << negative;
     }
 }
 
@@ -98,6 +155,71 @@ TEST(AgentBuffers, StatusDecidesWhichKeyTheOutputGets) {
             EXPECT_EQ(result.Property("b64Data").GetString(), "YWI=\n");
         }
     }
+}
+
+std::vector<std::string> JournalLines(const std::wstring& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path.c_str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+using AgentOutputLengths = AgentTesting::AgentEnvironment;
+
+// By expected length from script: the capacity the agent is told (its
+// journal), what the control allocates for it and the answer. A length the
+// agent cannot be told costs nothing; a negative one still answers 14 without
+// calling the agent.
+TEST_F(AgentOutputLengths, TheBufferIsWhatTheAgentIsTold) {
+    UseInstall(L"primary");
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring journal =
+        std::wstring(temp) + L"AgentOutputLengths-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    simulator_.SetText(ZorSim::kJournal, journal);
+    const CZORPluginTAV agent("win32-ie");
+    struct Case {
+        int32_t expected;
+        std::optional<uint16_t> told;  // none: the agent is not called
+        int32_t pluginRetCode;
+        int32_t fnRetCode;
+    } const cases[] = {
+        {0, 0, 0, 11},
+        {1, 1, 0, 11},
+        {65535, 65535, 0, 0},
+        {65536, 0, 0, 11},
+        {65537, 1, 0, 11},
+        {500000000, 500000000 % 65536, 0, 0},
+        {1000000000, 1000000000 % 65536, 0, 0},
+        {-1, std::nullopt, 14, 10},
+        {INT_MIN, std::nullopt, 14, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        DeleteFileW(journal.c_str());
+        JSObject result;
+        std::vector<size_t> sizes;
+        size_t largest = 0;
+        {
+            const ArrayAllocations allocations;
+            agent.GetCaps(nullptr, 0, c.expected, result);
+            sizes = allocations.Sizes();
+            largest = allocations.Largest();
+        }
+        EXPECT_EQ(AgentTesting::IntOf(result, "pluginRetCode"), c.pluginRetCode);
+        EXPECT_EQ(AgentTesting::IntOf(result, "fnRetCode"), c.fnRetCode);
+        EXPECT_LE(largest, 65535u) << "more than the agent can be told";
+        const std::vector<std::string> lines = JournalLines(journal);
+        if (c.told) {
+            EXPECT_NE(std::find(sizes.begin(), sizes.end(), *c.told), sizes.end()) << "no buffer of " << *c.told;
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].substr(0, lines[0].find(" -> ")),
+                      "TAV_GetCapabilities app=null type=0 len=" + std::to_string(*c.told));
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+    DeleteFileW(journal.c_str());
 }
 
 }  // namespace

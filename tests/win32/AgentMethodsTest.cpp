@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "framework/Owners.h"
 #include "support/ChildMode.h"
 #include "support/DispatchProperty.h"
+#include "support/PostedWork.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ using OrvexWebAPI::AppIdentity;
 using OrvexWebAPI::CzorPlugin;
 using OrvexWebAPI::JSObject;
 using OrvexWebAPI::UniqueBstr;
+using OrvexWebAPI::UniqueModule;
 using OrvexWebAPI::UniqueVariant;
 
 // One control made as the class object makes it.
@@ -84,6 +88,13 @@ void DeInit(const Control& control) {
     ExpectCodes(answer, 0, 0);
 }
 
+// The simulated device refuses a firmware update while it is not initialised.
+bool AgentInitialised(const Control& control) {
+    Answer answer;
+    EXPECT_HRESULT_SUCCEEDED(control->tavDoFWUpdate(answer.put()));
+    return answer.Int(L"fnRetCode") == 0;
+}
+
 // The count is shared by the whole process: every test must leave it at 0.
 class AgentMethodsTest : public AgentEnvironment {
 protected:
@@ -137,18 +148,46 @@ ZOR_CHILD_MODE(AgentCountLines) {
     return 0;
 }
 
-TEST_F(AgentMethodsTest, CountIsLoggedAfterEachCall) {
-    logLevel_.SetDword(1);
-    const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("AgentCountLines");
-    ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 0u);
-    const std::string prefix = "[" + std::to_string(run.mainThreadId) + "] [pPlugin-refcount] ";
-    std::vector<std::string> lines;
-    for (const std::string& text : run.Texts()) {
-        if (text.compare(0, prefix.size(), prefix) == 0) lines.push_back(text.substr(prefix.size()));
+ZOR_CHILD_MODE(AgentCountLinesOfTwoControls) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    {
+        const Control a;
+        Control b;
+        Init(a);
+        Init(b);
+        DeInit(a);
+        DeInit(a);
+        Init(b);
+        Init(b);
+        b.plugin.Reset();
     }
-    const std::vector<std::string> expected = {"Init-1\n", "Init-2\n", "DeInit-1\n", "DeInit-0\n", "DeInit-0\n"};
-    EXPECT_EQ(lines, expected);
+    CoUninitialize();
+    return 0;
+}
+
+TEST_F(AgentMethodsTest, CountIsLoggedAfterEachCall) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {"AgentCountLines", {"Init-1\n", "Init-2\n", "DeInit-1\n", "DeInit-0\n", "DeInit-0\n"}},
+        // A's second tavDeInit gives back nothing; B's release gives back its three.
+        {"AgentCountLinesOfTwoControls",
+         {"Init-1\n", "Init-2\n", "DeInit-1\n", "DeInit-1\n", "Init-2\n", "Init-3\n", "DeInit-0\n"}},
+    };
+    logLevel_.SetDword(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ZorTest::DebugCapture run = ZorTest::CaptureChildMode(c.mode);
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.exitCode, 0u);
+        const std::string prefix = "[" + std::to_string(run.mainThreadId) + "] [pPlugin-refcount] ";
+        std::vector<std::string> lines;
+        for (const std::string& text : run.Texts()) {
+            if (text.compare(0, prefix.size(), prefix) == 0) lines.push_back(text.substr(prefix.size()));
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST_F(AgentMethodsTest, ControlsShareTheCount) {
@@ -176,6 +215,85 @@ TEST_F(AgentMethodsTest, LastDeInitOfAnotherControlChangesNothing) {
     owner.object().TavDeInit(nullptr);
     EXPECT_EQ(AgentInitCount(), 0);
     EXPECT_EQ(Calls("TAV_DeInit"), 1u);
+}
+
+// Each control gives back only the initialisations it holds: a second
+// tavDeInit of A must not take the agent from B, which still holds it.
+TEST_F(AgentMethodsTest, EachControlGivesBackOnlyWhatItHolds) {
+    const Control a;
+    const Control b;
+    struct Step {
+        const char* label;
+        const Control* control;
+        bool init;
+        int32_t count;
+        uint32_t agentDeInits;
+        bool agentInitialised;
+    } const steps[] = {
+        {"A tavInit", &a, true, 1, 0, true},
+        {"B tavInit", &b, true, 2, 0, true},
+        {"A tavDeInit", &a, false, 1, 0, true},
+        {"A tavDeInit again", &a, false, 1, 0, true},
+        {"B tavDeInit", &b, false, 0, 1, false},
+        {"B tavDeInit again", &b, false, 0, 1, false},
+        {"A tavInit afresh", &a, true, 1, 1, true},
+        {"B tavDeInit holding none", &b, false, 1, 1, true},
+        {"A tavDeInit afresh", &a, false, 0, 2, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        if (step.init) {
+            EXPECT_EQ(Init(*step.control), 0);
+        } else {
+            DeInit(*step.control);
+        }
+        EXPECT_EQ(AgentInitCount(), step.count);
+        EXPECT_EQ(Calls("TAV_DeInit"), step.agentDeInits);
+        EXPECT_EQ(AgentInitialised(a), step.agentInitialised);
+    }
+}
+
+// A release gives back every initialisation the control holds: the agent is
+// deinitialised exactly once, when the count empties, and a later control's
+// tavInit and tavDeInit work as on a fresh page.
+TEST_F(AgentMethodsTest, ReleaseGivesBackEveryInitialisationTheControlHolds) {
+    const UniqueModule kept(LoadLibraryW(library_.c_str()));  // the counts outlive the controls
+    ASSERT_TRUE(kept);
+    struct Case {
+        const char* label;
+        int releasedHolds;
+        int otherHolds;
+        uint32_t deInitsAtRelease;
+    } const cases[] = {
+        {"the only holder", 3, 0, 1},
+        {"another control holds one", 3, 1, 0},
+        {"holding none", 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const uint32_t deInitsBefore = Calls("TAV_DeInit");
+        const Control other;
+        for (int i = 0; i < c.otherHolds; ++i) ASSERT_EQ(Init(other), 0);
+        {
+            const Control released;
+            for (int i = 0; i < c.releasedHolds; ++i) ASSERT_EQ(Init(released), 0);
+        }
+        EXPECT_EQ(AgentInitCount(), c.otherHolds);
+        EXPECT_EQ(Calls("TAV_DeInit") - deInitsBefore, c.deInitsAtRelease);
+        EXPECT_EQ(AgentInitialised(other), c.otherHolds > 0);
+        for (int i = 0; i < c.otherHolds; ++i) DeInit(other);
+        EXPECT_EQ(AgentInitCount(), 0);
+        EXPECT_EQ(Calls("TAV_DeInit") - deInitsBefore, 1u);
+
+        const Control next;
+        ASSERT_EQ(Init(next), 0);
+        EXPECT_EQ(AgentInitCount(), 1);
+        EXPECT_TRUE(AgentInitialised(next));
+        DeInit(next);
+        EXPECT_EQ(AgentInitCount(), 0);
+        EXPECT_EQ(Calls("TAV_DeInit") - deInitsBefore, 2u);
+        EXPECT_FALSE(AgentInitialised(next));
+    }
 }
 
 TEST_F(AgentMethodsTest, FailedInitCountsNothing) {
@@ -365,6 +483,128 @@ TEST_F(AgentMethodsTest, OperationGetsTheIdentityOfTheGeneration) {
         }
         EXPECT_EQ(Calls("TAV3_StartInstance") - startsBefore, c.byInstance || c.fnRetCode == 0x20 ? 1u : 0u);
         if (c.initialised) DeInit(control);
+    }
+}
+
+// ------------------------------------------------ calls made inside the agent
+
+// A page whose agent runs the thread's messages inside one export (the
+// simulator's PumpMessagesIn): work posted before the call runs inside it, as
+// script or a release would under an agent that pumps messages.
+struct NestedPage {
+    using ResultMethod = decltype(&IzorPlugin::tavInit);
+
+    // Posts a call of method on control; its codes become nested.
+    void Post(const Control& control, ResultMethod method) {
+        posted.Post([this, &control, method] {
+            Answer answer;
+            (control.plugin.Get()->*method)(answer.put());
+            nested = std::to_string(answer.Int(L"pluginRetCode")) + "/" + std::to_string(answer.Int(L"fnRetCode"));
+        });
+    }
+
+    Control a;
+    Control b;
+    ZorTest::PostedWork posted;
+    std::string nested = "not run";
+};
+
+struct NestedCase {
+    const char* label;
+    const wchar_t* pumpingExport;
+    void (*run)(NestedPage& page);
+    const char* outcome;
+};
+
+const NestedCase kNestedCases[] = {
+    {"another control's last tavDeInit inside tavInit", L"TAV_Init",
+     [](NestedPage& page) {
+         Init(page.b);
+         page.Post(page.b, &IzorPlugin::tavDeInit);
+         Init(page.a);
+     },
+     "nested 0/0; count 1; TAV_Init 2; TAV_DeInit 1; agent initialised"},
+    {"a release giving back three inside tavInit", L"TAV_Init",
+     [](NestedPage& page) {
+         for (int i = 0; i < 3; ++i) Init(page.b);
+         page.posted.Post([&page] {
+             page.b.plugin.Reset();
+             page.nested = "released";
+         });
+         Init(page.a);
+     },
+     "nested released; count 1; TAV_Init 4; TAV_DeInit 1; agent initialised"},
+    {"its own tavDeInit inside tavInit", L"TAV_Init",
+     [](NestedPage& page) {
+         page.Post(page.a, &IzorPlugin::tavDeInit);
+         Init(page.a);
+     },
+     "nested 0/0; count 1; TAV_Init 1; TAV_DeInit 0; agent initialised"},
+    // The agent's own deinitialisation ends after the nested initialisation;
+    // the count still holds exactly what each control holds.
+    {"another control's tavInit inside the last tavDeInit", L"TAV_DeInit",
+     [](NestedPage& page) {
+         Init(page.a);
+         page.Post(page.b, &IzorPlugin::tavInit);
+         DeInit(page.a);
+     },
+     "nested 0/0; count 1; TAV_Init 2; TAV_DeInit 1; agent not initialised"},
+    {"another control's tavDeInit inside the generation test", L"TAV_GetVersion",
+     [](NestedPage& page) {
+         Init(page.a);
+         Init(page.a);
+         Init(page.b);
+         page.Post(page.b, &IzorPlugin::tavDeInit);
+         DeInit(page.a);
+     },
+     "nested 0/0; count 1; TAV_Init 3; TAV_DeInit 0; agent initialised"},
+};
+
+constexpr char kNestedCaseVariable[] = "ZOR_TEST_NESTED_CASE";
+
+// Runs the case named by the environment and writes what came of it as one
+// debug string, after its controls were released ("left": the count then).
+ZOR_CHILD_MODE(NestedCall) {
+    char index[16] = {};
+    if (GetEnvironmentVariableA(kNestedCaseVariable, index, sizeof index) == 0) return 2;
+    const unsigned long which = std::strtoul(index, nullptr, 10);
+    if (which >= std::size(kNestedCases)) return 2;
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+    const std::wstring library = SimulatorPath(L"installs\\primary\\tav.dll");
+    std::string outcome;
+    {
+        NestedPage page;
+        kNestedCases[which].run(page);
+        outcome = "nested " + page.nested + "; count " + std::to_string(AgentInitCount()) + "; TAV_Init " +
+                  std::to_string(SimulatorCallCount(library, "TAV_Init")) + "; TAV_DeInit " +
+                  std::to_string(SimulatorCallCount(library, "TAV_DeInit")) + "; agent " +
+                  (AgentInitialised(page.a) ? "initialised" : "not initialised");
+    }
+    outcome += "; left " + std::to_string(AgentInitCount());
+    OutputDebugStringA(outcome.c_str());
+    CoUninitialize();
+    return 0;
+}
+
+// What script or a release runs while the agent pumps the page thread's
+// messages must not wait for the call it runs inside: each case runs in a
+// child that is ended when it hangs.
+TEST_F(AgentMethodsTest, CallsInsideTheAgentDoNotWaitForTheCallAround) {
+    for (size_t i = 0; i < std::size(kNestedCases); ++i) {
+        const NestedCase& c = kNestedCases[i];
+        SCOPED_TRACE(c.label);
+        simulator_.SetText(ZorSim::kPumpMessagesIn, c.pumpingExport);
+        ASSERT_TRUE(SetEnvironmentVariableA(kNestedCaseVariable, std::to_string(i).c_str()));
+        const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("NestedCall", 10000);
+        SetEnvironmentVariableA(kNestedCaseVariable, nullptr);
+        ASSERT_TRUE(run.started);
+        EXPECT_FALSE(run.timedOut) << "the page's thread waited for itself";
+        EXPECT_EQ(run.exitCode, 0u);
+        std::vector<std::string> outcomes;
+        for (const std::string& text : run.Texts()) {
+            if (text.rfind("nested ", 0) == 0) outcomes.push_back(text);
+        }
+        EXPECT_EQ(outcomes, std::vector<std::string>{std::string(c.outcome) + "; left 0"});
     }
 }
 

@@ -19,6 +19,7 @@
 #include "agent/AgentLibrary.h"
 #include "framework/ExportedFunction.h"
 #include "framework/Owners.h"
+#include "support/PostedWork.h"
 
 namespace {
 
@@ -474,6 +475,29 @@ TEST_F(AgentSimulatorTest, JournalHasOneLinePerCallAndCountsMatch) {
     EXPECT_EQ(agent_.callCount(nullptr), 0u);
     agent_.reset();
     EXPECT_EQ(agent_.callCount("TAV_GetCapabilities"), 0u);
+}
+
+// The named export runs what is queued for the thread before its own work and
+// outside the simulator's lock, so what runs may call the library again; other
+// exports leave the queue alone.
+TEST_F(AgentSimulatorTest, PumpingExportRunsQueuedWorkBeforeItsOwn) {
+    const std::wstring journal = TempFile(L"pump-journal.txt");
+    SetText(ZorSim::kJournal, journal);
+    SetText(ZorSim::kPumpMessagesIn, L"TAV_Init");
+    ZorTest::PostedWork posted;
+    TavStatus nested = kTavOk;
+    ASSERT_TRUE(posted.Post([&] { nested = agent_.TAV_DeInit(); }));
+
+    EXPECT_EQ(agent_.TAV_DoFWUpdate(), ZorSim::kStatusNotInitialised);
+    EXPECT_EQ(posted.Pending(), 1u);
+    EXPECT_EQ(agent_.TAV_Init(), kTavOk);
+    EXPECT_EQ(posted.Pending(), 0u);
+    EXPECT_EQ(nested, ZorSim::kStatusNotInitialised);
+    EXPECT_EQ(agent_.TAV_DoFWUpdate(), kTavOk);
+
+    const std::vector<std::string> expected = {"TAV_DoFWUpdate -> 32", "TAV_DeInit -> 32", "TAV_Init -> 0",
+                                               "TAV_DoFWUpdate -> 0"};
+    EXPECT_EQ(ReadLines(journal), expected);
 }
 
 TEST_F(AgentSimulatorTest, ProvisioningSessionsNegotiateAndEnd) {
