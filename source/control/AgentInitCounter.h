@@ -8,9 +8,11 @@
 // agent answered, a tavDeInit takes back before it calls the agent. An agent
 // (or script) that runs the page thread's messages meanwhile may therefore
 // call tavInit or tavDeInit, or release another control, on the same thread.
-// Two pages on two threads may overlap one's agent initialisation with the
-// other's final deinitialisation: the count then stays the exact sum of what
-// the controls hold, but the agent may be deinitialised while it is above 0.
+// The count always stays the exact sum of what the controls hold. A last
+// deinitialisation that finds it risen once the agent returned (a tavInit ran
+// meanwhile) initialises the agent again; only a tavInit on another page's
+// thread that adds its count after that check can leave the agent
+// deinitialised while the count is above 0.
 
 #include <cstdint>
 

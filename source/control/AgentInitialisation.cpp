@@ -34,6 +34,15 @@ void CzorPlugin::TavDeInitAtRelease() noexcept {
     GiveBackAgent(agent_initialisations_, scratch);
 }
 
+// A tavInit that ran while the agent was being deinitialised (through the
+// messages the agent ran on this thread, or on another page's thread) holds an
+// initialisation that the deinitialisation undid: the agent gets it back.
+void CzorPlugin::RestoreAgentIfTakenMeanwhile() {
+    if (AgentInitCount() <= 0) return;
+    JSObject again;
+    agent_.Init(again);
+}
+
 // The count is taken back before the agent is called, so that whatever the
 // agent lets run meanwhile on this thread sees it as it is after this call.
 void CzorPlugin::GiveBackAgent(int32_t initialisations, JSObject& out) noexcept {
@@ -47,6 +56,7 @@ void CzorPlugin::GiveBackAgent(int32_t initialisations, JSObject& out) noexcept 
             } else {
                 ClearEvents(*this, IsThirdGenerationAgent());
                 agent_.Deinit(out);
+                RestoreAgentIfTakenMeanwhile();
             }
         }
         // A failing agent deinitialisation is not reported.

@@ -142,6 +142,7 @@ private:
     void CloseDisplayAtRelease();
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).
     void GiveBackAgent(int32_t initialisations, JSObject& out) noexcept;
+    void RestoreAgentIfTakenMeanwhile();
 
     AppInstanceTable app_instances_;
     CZORPluginTAV agent_{"win32-ie"};

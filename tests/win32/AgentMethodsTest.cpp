@@ -540,15 +540,15 @@ const NestedCase kNestedCases[] = {
          Init(page.a);
      },
      "nested 0/0; count 1; TAV_Init 1; TAV_DeInit 0; agent initialised"},
-    // The agent's own deinitialisation ends after the nested initialisation;
-    // the count still holds exactly what each control holds.
+    // The agent's own deinitialisation ends after the nested initialisation,
+    // which the agent is then given again.
     {"another control's tavInit inside the last tavDeInit", L"TAV_DeInit",
      [](NestedPage& page) {
          Init(page.a);
          page.Post(page.b, &IzorPlugin::tavInit);
          DeInit(page.a);
      },
-     "nested 0/0; count 1; TAV_Init 2; TAV_DeInit 1; agent not initialised"},
+     "nested 0/0; count 1; TAV_Init 3; TAV_DeInit 1; agent initialised"},
     {"another control's tavDeInit inside the generation test", L"TAV_GetVersion",
      [](NestedPage& page) {
          Init(page.a);
