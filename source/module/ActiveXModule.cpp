@@ -92,10 +92,10 @@ HRESULT CzorActiveXModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ob
 
 HRESULT CzorActiveXModule::CanUnloadNow() { return GetLockCount() > 0 ? S_FALSE : S_OK; }
 
-HRESULT CzorActiveXModule::UpdateClassesRegistry(bool install) {
+HRESULT CzorActiveXModule::UpdateClassesRegistry(IRegistrar* registrar, bool install) {
     HRESULT result = S_OK;
     for (CreatableClass& entry : classes_) {
-        const HRESULT hr = entry.updateRegistry(*this, install);
+        const HRESULT hr = entry.updateRegistry(*this, registrar, install);
         if (FAILED(hr) && SUCCEEDED(result)) result = hr;
         if (FAILED(hr) && install) break;
     }

@@ -22,7 +22,7 @@ class CzorActiveXModule;
 // One entry of the module's class table.
 struct CreatableClass {
     using Creator = HRESULT (*)(IUnknown* outer, REFIID riid, void** object);
-    using Registration = HRESULT (*)(CzorActiveXModule& module, bool install);
+    using Registration = HRESULT (*)(CzorActiveXModule& module, IRegistrar* registrar, bool install);
 
     const CLSID* clsid;
     Creator create;  // plain creation without an outer object, aggregated with one
@@ -57,9 +57,10 @@ public:
     HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object);
     HRESULT CanUnloadNow();
 
-    // Runs the registration function of every creatable class; stops at the
-    // first failure when installing, carries on when removing.
-    HRESULT UpdateClassesRegistry(bool install);
+    // Runs the registration function of every creatable class through the
+    // registrar; stops at the first failure when installing, carries on when
+    // removing.
+    HRESULT UpdateClassesRegistry(IRegistrar* registrar, bool install);
 
     // Once on, the standard registration writes to the current user's
     // classes; it stays on for the life of the process.

@@ -10,8 +10,8 @@ namespace OrvexWebAPI {
 
 static_assert(CzorPlugin::kMiscStatus == 131473, "the registered status bits of the control");
 
-HRESULT UpdateControlRegistry(CzorActiveXModule& module, bool install) {
-    return ApplyRegistryScript(module, kClassScriptId, install,
+HRESULT UpdateControlRegistry(CzorActiveXModule& module, IRegistrar* registrar, bool install) {
+    return ApplyRegistryScript(registrar, module, kClassScriptId, install,
                                {{L"OLEMISC", std::to_wstring(CzorPlugin::kMiscStatus)}});
 }
 

@@ -6,7 +6,8 @@
 namespace OrvexWebAPI {
 
 class CzorActiveXModule;
+struct IRegistrar;
 
-HRESULT UpdateControlRegistry(CzorActiveXModule& module, bool install);
+HRESULT UpdateControlRegistry(CzorActiveXModule& module, IRegistrar* registrar, bool install);
 
 }  // namespace OrvexWebAPI

@@ -1,13 +1,9 @@
 #include "module/RegistryScript.h"
 
-#include <wrl/client.h>
-
 #include "module/ActiveXModule.h"
 #include "module/ModulePath.h"
 #include "module/Registrar.h"
 #include "module/ResourceIds.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace OrvexWebAPI {
 
@@ -21,15 +17,19 @@ std::wstring QuoteForScript(const std::wstring& text) {
     return quoted;
 }
 
-HRESULT ApplyRegistryScript(CzorActiveXModule& module, UINT resourceId, bool install,
+HRESULT CreateRegistrar(IRegistrar** registrar) {
+    return CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar,
+                            reinterpret_cast<void**>(registrar));
+}
+
+HRESULT ApplyRegistryScript(IRegistrar* registrar, CzorActiveXModule& module, UINT resourceId, bool install,
                             std::initializer_list<ScriptReplacement> replacements) {
     std::wstring path;
     HRESULT hr = GetModulePath(&path);
     if (FAILED(hr)) return hr;
-    ComPtr<IRegistrar> registrar;
-    hr = CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar, &registrar);
+    hr = registrar->ClearReplacements();
     if (FAILED(hr)) return hr;
-    hr = module.AddCommonRGSReplacements(registrar.Get());
+    hr = module.AddCommonRGSReplacements(registrar);
     if (FAILED(hr)) return hr;
     hr = registrar->AddReplacement(L"MODULE", QuoteForScript(path).c_str());
     if (FAILED(hr)) return hr;

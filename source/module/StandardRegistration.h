@@ -4,12 +4,15 @@
 // machine's classes or, in per-user mode, to the current user's.
 #include <windows.h>
 
+#include "module/RegistryScript.h"
+
 namespace OrvexWebAPI {
 
 class CzorActiveXModule;
 
-HRESULT RegisterServer(CzorActiveXModule& module);
+// Both run their scripts through one registrar from createRegistrar.
+HRESULT RegisterServer(CzorActiveXModule& module, RegistrarFactory createRegistrar = CreateRegistrar);
 // Removes what it can and answers the first failure.
-HRESULT UnregisterServer(CzorActiveXModule& module);
+HRESULT UnregisterServer(CzorActiveXModule& module, RegistrarFactory createRegistrar = CreateRegistrar);
 
 }  // namespace OrvexWebAPI

@@ -17,26 +17,28 @@ using ZOR::CPluginException;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool IsExistingDirectory(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A drive root refuses creation with an access error on some systems, so an
-// existing directory counts as made whatever the error.
+// Another process may make the folder first, and some file systems answer an
+// existing folder with an access error, so an existing directory counts as
+// made whatever the error.
 void CreateOneDirectory(const std::string& path) {
     if (CreateDirectoryA(path.c_str(), nullptr)) return;
     if (GetLastError() == ERROR_ALREADY_EXISTS || IsExistingDirectory(path)) return;
     throw std::runtime_error("Failed to create directory");
 }
 
-void CreateDirectoryChain(const std::string& path, bool recursive) {
-    const std::string directory = WithFinalBackslash(path);
-    if (recursive) {
-        const std::string parent = ParentToCreate(directory);
-        if (!parent.empty()) CreateDirectoryChain(parent, true);
-    }
-    CreateOneDirectory(directory.substr(0, directory.size() - 1));
+// Creation starts below the nearest folder that exists: the outer parts of
+// a share ("\\server", "\\server\share") or a "\\?\" path cannot be made.
+void CreateDirectoryChain(const std::string& directory, bool recursive) {
+    std::vector<std::string> folders = FoldersToCreate(directory, Exists);
+    if (!recursive && folders.size() > 1) folders.erase(folders.begin(), folders.end() - 1);
+    for (const std::string& folder : folders) CreateOneDirectory(folder);
 }
 
 bool IsListed(const WIN32_FIND_DATAA& entry) { return entry.cFileName[0] != '.'; }
@@ -59,7 +61,8 @@ bool SearchFile(const std::string& directory, const std::string& name) {
 
 void MakeDirectory(const std::string& path, bool recursive) {
     CheckInsideBasePath(path);
-    CreateDirectoryChain(path, recursive);
+    // The full form spells out the root, with backslashes only.
+    CreateDirectoryChain(CanonicalizePath(path), recursive);
 }
 
 void RemoveFile(const std::string& path) {

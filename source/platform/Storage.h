@@ -25,9 +25,10 @@ std::string GetBasePath();
 std::string CanonicalizePath(const std::string& path);
 void CheckInsideBasePath(const std::string& path);
 
-// Creates the directory; with recursive, every missing ancestor first. An
-// existing directory is fine; otherwise throws std::runtime_error("Failed to
-// create directory").
+// Creates the directory; with recursive, every missing ancestor first, from
+// the nearest one that exists (a drive, a share or a "\\?\" root is never
+// made). An existing directory is fine; otherwise throws
+// std::runtime_error("Failed to create directory").
 void MakeDirectory(const std::string& path, bool recursive);
 // Throws std::runtime_error("Failed to delete file"), also for a missing file.
 void RemoveFile(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,18 +158,67 @@ TEST(StoragePathText, InsideMeansTheWholeBaseTextByteForByte) {
     EXPECT_FALSE(StartsWithBasePath("C:\\anything", ""));
 }
 
-TEST(StoragePathText, DirectoriesAreMadeFromTheOutermostParent) {
+// The walk asks about each folder from the directory up while it is missing,
+// and ends at the first that exists (stop) or below the root (no stop).
+TEST(StoragePathText, FoldersAreMadeBelowTheNearestExistingOneAndNeverARoot) {
+    const std::string share = "\\\\server\\users\\u";
+    const std::string base = share + "\\LocalLow\\Orvex\\webapi";
     struct Case {
-        const char* directory;
-        const char* parent;
+        std::string directory;
+        std::set<std::string> existing;
+        std::vector<std::string> toCreate;
+        std::string stop;
     };
     const Case cases[] = {
-        {"C:\\a\\b\\", "C:\\a"}, {"C:\\a\\", "C:"}, {"C:\\", ""}, {"\\a\\", ""}, {"\\", ""}, {"a\\", ""}, {"", ""},
+        {"C:\\a\\b\\c", {"C:\\a"}, {"C:\\a\\b", "C:\\a\\b\\c"}, "C:\\a"},
+        {"C:\\a\\b\\", {}, {"C:\\a", "C:\\a\\b"}, ""},
+        {"C:\\a\\", {}, {"C:\\a"}, ""},
+        {"C:\\a\\b", {"C:\\a\\b"}, {}, "C:\\a\\b"},
+        {"C:\\a\\b\\c\\d", {"C:\\a", "C:\\a\\b\\c"}, {"C:\\a\\b\\c\\d"}, "C:\\a\\b\\c"},
+        {"C:\\a\\\\b\\\\", {}, {"C:\\a", "C:\\a\\\\b"}, ""},
+        {"C:\\", {}, {}, ""},
+        {"C:", {}, {}, ""},
+        {"C:a", {}, {"C:a"}, ""},
+        {"\\\\server\\share\\a\\b", {}, {"\\\\server\\share\\a", "\\\\server\\share\\a\\b"}, ""},
+        {"\\\\server\\share\\a\\b\\", {"\\\\server\\share\\a"}, {"\\\\server\\share\\a\\b"}, "\\\\server\\share\\a"},
+        {base + "\\ZOR_tokens",
+         {share},
+         {share + "\\LocalLow", share + "\\LocalLow\\Orvex", base, base + "\\ZOR_tokens"},
+         share},
+        {"\\\\server\\share", {}, {}, ""},
+        {"\\\\server\\share\\", {}, {}, ""},
+        {"\\\\server", {}, {}, ""},
+        {"\\\\", {}, {}, ""},
+        {"\\\\?\\C:\\a\\b", {}, {"\\\\?\\C:\\a", "\\\\?\\C:\\a\\b"}, ""},
+        {"\\\\?\\C:\\", {}, {}, ""},
+        {"\\\\?\\C:", {}, {}, ""},
+        {"\\\\?\\", {}, {}, ""},
+        {"\\\\?\\UNC\\server\\share\\a\\", {}, {"\\\\?\\UNC\\server\\share\\a"}, ""},
+        {"\\\\?\\unc\\server\\share\\a", {}, {"\\\\?\\unc\\server\\share\\a"}, ""},
+        {"\\\\?\\UNC\\server\\share", {}, {}, ""},
+        {"\\\\?\\UNCLE\\a", {}, {"\\\\?\\UNCLE\\a"}, ""},
+        {"\\\\.\\C:\\a", {}, {"\\\\.\\C:\\a"}, ""},
+        {"\\\\?\\Volume{1}\\a", {}, {"\\\\?\\Volume{1}\\a"}, ""},
+        {"\\a\\", {}, {"\\a"}, ""},
+        {"\\", {}, {}, ""},
+        {"a\\b", {"a"}, {"a\\b"}, "a"},
+        {"", {}, {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory);
-        EXPECT_EQ(ParentToCreate(c.directory), c.parent);
+        std::vector<std::string> asked;
+        const auto exists = [&](const std::string& folder) {
+            asked.push_back(folder);
+            return c.existing.count(folder) > 0;
+        };
+        EXPECT_EQ(FoldersToCreate(c.directory, exists), c.toCreate);
+        std::vector<std::string> walked(c.toCreate.rbegin(), c.toCreate.rend());
+        if (!c.stop.empty()) walked.push_back(c.stop);
+        EXPECT_EQ(asked, walked);
     }
+}
+
+TEST(StoragePathText, FinalBackslashIsAddedOnce) {
     EXPECT_EQ(WithFinalBackslash("C:\\a"), "C:\\a\\");
     EXPECT_EQ(WithFinalBackslash("C:\\a\\"), "C:\\a\\");
     EXPECT_EQ(WithFinalBackslash(""), "\\");

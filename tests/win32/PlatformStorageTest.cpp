@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "control/PluginException.h"
@@ -131,6 +133,82 @@ TEST_F(StorageTest, MakeDirectoryCreatesTheMissingAncestors) {
     PlaceFile(folder_ + "\\file");
     EXPECT_EQ(RuntimeErrorOf([&] { Platform::MakeDirectory(folder_ + "\\file\\sub", true); }),
               "Failed to create directory");
+}
+
+// A folder served as the share \\localhost\NAME. Wine serves \\SERVER\SHARE
+// from the prefix's folder dosdevices\unc\SERVER\SHARE, reached here through
+// its drive Z: (the Unix root).
+class LocalShare {
+public:
+    LocalShare() {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr) return;
+        std::string servers = std::string("Z:") + prefix + "\\dosdevices\\unc";
+        std::replace(servers.begin(), servers.end(), '/', '\\');
+        const std::string name = "zor-share-" + std::to_string(GetCurrentProcessId());
+        for (const std::string& folder : {servers, servers + "\\localhost", servers + "\\localhost\\" + name}) {
+            if (!fs::is_directory(folder) && fs::create_directory(folder)) made_.push_back(folder);
+        }
+        folder = servers + "\\localhost\\" + name;
+        unc = "\\\\localhost\\" + name;
+    }
+    ~LocalShare() {
+        std::error_code ignored;
+        if (!folder.empty()) fs::remove_all(folder, ignored);
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) RemoveDirectoryA(made->c_str());
+    }
+    LocalShare(const LocalShare&) = delete;
+    LocalShare& operator=(const LocalShare&) = delete;
+
+    std::string folder;  // the share's own folder; empty when there is no share
+    std::string unc;
+
+private:
+    std::vector<std::string> made_;
+};
+
+// In a fresh process, whose base folder is derived from the "AppData" it was
+// started with.
+ZOR_CHILD_MODE(StorageMakesTheTokenFolder) {
+    try {
+        const std::string base = Platform::GetBasePath();
+        OutputDebugStringA(base.c_str());
+        Platform::MakeDirectory(base + Platform::kTokenFolderName, true);
+        OutputDebugStringA("made");
+    } catch (const std::exception& error) {
+        OutputDebugStringA(error.what());
+    }
+    return 0;
+}
+
+// "AppData" redirected to a share, or written as a "\\?\" path: the outer
+// parts of such a path cannot be created, so the folders are made from the
+// nearest one that exists.
+TEST(StorageBaseFolderForms, TokenFolderIsMadeBelowARootThatCannotBeCreated) {
+    const LocalShare share;
+    ASSERT_FALSE(share.folder.empty()) << "no share without a Wine prefix";
+    const std::string local = ZorTest::ScratchRoot() + "\\Long";
+    struct Case {
+        std::string appData;  // without its final "\Roaming"
+        std::string base;     // on disk, through a plain path
+    };
+    const Case cases[] = {
+        {"\\\\?\\" + local + "\\AppData", local + "\\AppData"},
+        {share.unc + "\\AppData", share.folder + "\\AppData"},
+        {"\\\\?\\UNC" + share.unc.substr(1) + "\\Other\\AppData", share.folder + "\\Other\\AppData"},
+    };
+    // The children take "AppData" from this process; it is restored after the last.
+    char saved[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("AppData", saved, MAX_PATH), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appData);
+        EXPECT_TRUE(SetEnvironmentVariableA("AppData", (c.appData + "\\Roaming").c_str()));
+        const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("StorageMakesTheTokenFolder");
+        EXPECT_TRUE(run.started);
+        EXPECT_EQ(run.Texts(), (std::vector<std::string>{c.appData + "\\LocalLow\\Orvex\\webapi\\", "made"}));
+        EXPECT_TRUE(fs::is_directory(c.base + "\\LocalLow\\Orvex\\webapi\\ZOR_tokens"));
+    }
+    SetEnvironmentVariableA("AppData", saved);
 }
 
 TEST_F(StorageTest, ListDirectorySkipsDotNames) {

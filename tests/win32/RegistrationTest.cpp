@@ -1,11 +1,13 @@
 // Self-registration of the built DLL, driven through the prefix's regsvr32
-// (and a runner for the entry points regsvr32 does not call), checked in the
-// real registry. Every test starts and ends with none of the component's
-// keys present.
+// (and a runner for the entry points regsvr32 does not call), and the
+// standard registration run inside this program, checked in the real
+// registry. Every test starts and ends with none of the component's keys
+// present.
 #include <windows.h>
 #include <olectl.h>
 #include <wrl/client.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,10 @@
 
 #include "ModuleTestSupport.h"
 #include "framework/Owners.h"
+#include "module/ActiveXModule.h"
+#include "module/Registrar.h"
+#include "module/StandardRegistration.h"
+#include "module/UserClassesOverride.h"
 #include "zorActiveX_h.h"
 
 using namespace ModuleTests;
@@ -232,6 +238,84 @@ TEST_F(RegistrationTest, CurrentUserRegistrationWritesEverythingForTheUser) {
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kClasses + kContentTypeKey));
     ExpectBrowserKeys(HKEY_CURRENT_USER);
 }
+
+// The standard registration run inside this program, whose resources hold the
+// same scripts and type library. The registrar's class is the machine's: while
+// HKEY_CLASSES_ROOT stands for the user's classes it is hidden there, and
+// Windows, which looks classes up through that root, does not find it (Wine
+// does, so the factory notes what the root showed when it was asked).
+std::vector<bool> g_registrarClassVisible;
+
+std::wstring RegistrarClassKey() { return L"CLSID\\" + GuidText(OrvexWebAPI::CLSID_Registrar); }
+
+// Without a view flag: Wine opens the machine's root past the override for one.
+bool RegistrarClassVisible() {
+    OrvexWebAPI::UniqueHKey key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, RegistrarClassKey().c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+}
+
+HRESULT NotingRegistrarFactory(OrvexWebAPI::IRegistrar** registrar) {
+    g_registrarClassVisible.push_back(RegistrarClassVisible());
+    return OrvexWebAPI::CreateRegistrar(registrar);
+}
+
+std::wstring ThisProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+class StandardRegistrationTest : public RegistrationTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        RegistrationTest::SetUp();
+        ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        ASSERT_TRUE(RegistrarClassVisible());
+        OrvexWebAPI::UserClassesOverride userClasses;
+        ASSERT_EQ(userClasses.Apply(), S_OK);
+        ASSERT_FALSE(RegistrarClassVisible());
+    }
+    void TearDown() override {
+        CoUninitialize();
+        RegistrationTest::TearDown();
+    }
+
+    // Runs one registration step; the registrar must have been made while its
+    // class was visible, and the classes root must be the machine's again.
+    void ExpectRegistrarFound(HRESULT (*step)(OrvexWebAPI::CzorActiveXModule&, OrvexWebAPI::RegistrarFactory),
+                              OrvexWebAPI::CzorActiveXModule& module) {
+        g_registrarClassVisible.clear();
+        EXPECT_EQ(step(module, NotingRegistrarFactory), S_OK);
+        EXPECT_THAT(g_registrarClassVisible,
+                    ::testing::AllOf(::testing::Not(::testing::IsEmpty()), ::testing::Each(true)));
+        EXPECT_TRUE(RegistrarClassVisible());
+    }
+};
+
+TEST_P(StandardRegistrationTest, RegistrarIsMadeBeforeTheClassesRootMovesAndScriptsLandInTheScope) {
+    const bool perUser = GetParam();
+    const HKEY classes = perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const HKEY other = perUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::wstring program = ThisProgram();
+    OrvexWebAPI::CzorActiveXModule module;
+    if (perUser) module.EnablePerUserRegistration();
+
+    ExpectRegistrarFound(OrvexWebAPI::RegisterServer, module);
+    ExpectClassRegistered(classes, program);
+    ExpectTypeLibRegistered(classes, program);
+    EXPECT_FALSE(KeyExists(other, ClassKey()));
+    EXPECT_FALSE(KeyExists(other, TypeLibKey()));
+
+    ExpectRegistrarFound(OrvexWebAPI::UnregisterServer, module);
+    EXPECT_FALSE(KeyExists(classes, ClassKey()));
+    EXPECT_TRUE(KeyExists(classes, kClasses + L"CLSID"));
+    EXPECT_FALSE(KeyExists(classes, TypeLibKey()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scopes, StandardRegistrationTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CurrentUser" : "Machine");
+                         });
 
 // Without COM the registrar cannot be made: the standard registration fails
 // with its own code and none of the component's own keys is written.
