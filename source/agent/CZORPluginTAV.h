@@ -58,6 +58,11 @@ public:
     void RegisterCallback(const char* appName, TavEventCallback2 callback, JSObject& result) const;
     void UnregisterCallback(const char* appName, JSObject& result) const;
 
+    // The page's token files (origin: its origin name); no library needed.
+    void EnumTokens(const char* origin, JSObject& result) const;
+    // fileName null or empty: nothing is done and the preset 13 stays.
+    void DelTokens(const char* origin, const char* fileName, JSObject& result) const;
+
 private:
     void Load();
     bool LoadLibraryAt(const std::wstring& path, const wchar_t* fileName);

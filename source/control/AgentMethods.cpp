@@ -1,6 +1,9 @@
 // Scriptable methods that drive the OTP agent.
+#include <string>
+
 #include "agent/AppInstances.h"
 #include "control/MethodFrame.h"
+#include "control/PageOrigin.h"
 #include "control/PendingMethod.h"
 #include "control/zorPlugin.h"
 
@@ -64,12 +67,20 @@ STDMETHODIMP CzorPlugin::tavGetOTP(BSTR, LONG, BSTR, BSTR, LONG, LONG, BSTR, VAR
     return RunResultMethod(result, PendingMethod);
 }
 
+// Without a page origin nothing is called and script receives null.
 STDMETHODIMP CzorPlugin::tavEnumerateTokensDomainBinding(VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+    return RunResultMethod(result, [this](JSObject& r) {
+        const std::string origin = GetRequestingUrl(ClientSite());
+        if (!origin.empty()) agent_.EnumTokens(origin.c_str(), r);
+    });
 }
 
-STDMETHODIMP CzorPlugin::tavDeleteTokenDomainBinding(BSTR, VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+STDMETHODIMP CzorPlugin::tavDeleteTokenDomainBinding(BSTR encTokenFilename, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& r) {
+        const ArgText fileName(encTokenFilename);
+        const std::string origin = GetRequestingUrl(ClientSite());
+        if (!origin.empty()) agent_.DelTokens(origin.c_str(), fileName.get(), r);
+    });
 }
 
 STDMETHODIMP CzorPlugin::tavRegisterEventCallback(BSTR, VARIANT*, VARIANT* result) {

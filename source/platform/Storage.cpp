@@ -57,6 +57,43 @@ bool SearchFile(const std::string& directory, const std::string& name) {
     } while (FindNextFileA(search.get(), &entry));
     return false;
 }
+
+bool IsPlainFile(const WIN32_FIND_DATAA& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0; }
+
+// A file made under a fresh name in a folder, removed again unless it was
+// moved into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& folder) {
+        char name[MAX_PATH];
+        if (GetTempFileNameA(folder.c_str(), kTemporaryPrefix, 0, name) == 0)
+            throw CPluginException(RetCode::TokenNotCreated);
+        path_ = name;
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!path_.empty()) DeleteFileA(path_.c_str());
+    }
+
+    const std::string& path() const { return path_; }
+    void Placed() { path_.clear(); }
+
+private:
+    static constexpr char kTemporaryPrefix[] = ".zt";
+    std::string path_;
+};
+
+void WriteAll(const std::string& path, const uint8_t* data, uint16_t length) {
+    UniqueFile file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw CPluginException(RetCode::TokenNotCreated);
+    DWORD written = 0;
+    if (length > 0 && (!WriteFile(file.get(), data, length, &written, nullptr) || written != length))
+        throw CPluginException(RetCode::Unexpected);
+    // On disk before it gets its name, so a crash never leaves a named file torn.
+    if (!FlushFileBuffers(file.get())) throw CPluginException(RetCode::Unexpected);
+}
 }  // namespace
 
 void MakeDirectory(const std::string& path, bool recursive) {
@@ -113,6 +150,35 @@ void WriteWholeFile(const std::string& path, const uint8_t* data, uint16_t lengt
     DWORD written = 0;
     if (length > 0 && (!WriteFile(file.get(), data, length, &written, nullptr) || written != length))
         throw CPluginException(RetCode::Unexpected);
+}
+
+bool FindPlainFile(const std::string& directory, const std::string& name) {
+    CheckInsideBasePath(directory);
+    const std::string path = directory + "\\" + name;
+    CheckInsideBasePath(path);
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle search(FindFirstFileA(path.c_str(), &entry));
+    if (!search) return false;
+    do {
+        if (IsPlainFile(entry) && name == entry.cFileName) return true;
+    } while (FindNextFileA(search.get(), &entry));
+    return false;
+}
+
+bool WriteNewFile(const std::string& path, const uint8_t* data, uint16_t length) {
+    if (data == nullptr && length > 0) throw std::invalid_argument("No data to write");
+    CheckInsideBasePath(path);
+    // The canonical path's folder is inside the base folder (or is it), so
+    // the temporary file is too.
+    const std::string canonical = CanonicalizePath(path);
+    TemporaryFile temporary(canonical.substr(0, canonical.rfind('\\')));
+    WriteAll(temporary.path(), data, length);
+    if (!MoveFileExA(temporary.path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (Exists(path)) return false;
+        throw CPluginException(RetCode::TokenNotCreated);
+    }
+    temporary.Placed();
+    return true;
 }
 
 }  // namespace Platform

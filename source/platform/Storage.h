@@ -45,5 +45,17 @@ uint32_t ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data
 // CPluginException 21 when it cannot be opened, 13 when the write fails.
 void WriteWholeFile(const std::string& path, const uint8_t* data, uint16_t length);
 
+// Whether directory itself holds a file (no folder) of exactly that name,
+// letter case included. Unlike FindFile it searches no sub-folder, so a file
+// it finds is the one at directory\name.
+bool FindPlainFile(const std::string& directory, const std::string& name);
+// Writes a file that must not exist yet, whole or not at all: the bytes go to
+// a temporary file beside it (named with a leading ".", so listings skip it),
+// which is then moved to path without replacing anything. False, with nothing
+// written, when the folder already has an entry that the file system takes
+// for that name (letter case folded). Throws CPluginException 21 when the file
+// cannot be created, 13 when the write fails; a failure leaves no file.
+bool WriteNewFile(const std::string& path, const uint8_t* data, uint16_t length);
+
 }  // namespace Platform
 }  // namespace OrvexWebAPI
