@@ -24,6 +24,14 @@ struct PendingCall {
 // Calls waiting for their timer; the probe runs on the page's thread only.
 std::vector<PendingCall> pendingCalls;
 
+// Runs `function` with no arguments; its failure is the probe's to drop.
+HRESULT RunFunction(IDispatch* function) {
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    UniqueVariant result;
+    return function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result.get(), nullptr,
+                            nullptr);
+}
+
 void CALLBACK RunPending(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     const auto found = std::find_if(pendingCalls.begin(), pendingCalls.end(),
@@ -35,6 +43,15 @@ void CALLBACK RunPending(HWND, UINT, UINT_PTR timer, DWORD) {
     RunFunction(function.Get());
 }
 
+// Runs `function` once the message loop next dispatches a timer message.
+void RunFromMessageLoop(SiteProbe* owner, IDispatch* function) {
+    // Room first, so that a timer once set always has its entry.
+    pendingCalls.reserve(pendingCalls.size() + 1);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 0, RunPending);
+    if (timer == 0) throw HostFailure(L"no timer", GetLastError());
+    pendingCalls.push_back(PendingCall{timer, owner, function});
+}
+
 IDispatch* FunctionArgument(const ScriptArgs& args) {
     const VARIANT& value = args.Value(0);
     if (V_VT(&value) != VT_DISPATCH || V_DISPATCH(&value) == nullptr)
@@ -43,21 +60,6 @@ IDispatch* FunctionArgument(const ScriptArgs& args) {
 }
 
 }  // namespace
-
-HRESULT RunFunction(IDispatch* function) {
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    UniqueVariant result;
-    return function->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, result.get(), nullptr,
-                            nullptr);
-}
-
-void RunFromMessageLoop(SiteProbe* owner, IDispatch* function) {
-    // Room first, so that a timer once set always has its entry.
-    pendingCalls.reserve(pendingCalls.size() + 1);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 0, RunPending);
-    if (timer == 0) throw HostFailure(L"no timer", GetLastError());
-    pendingCalls.push_back(PendingCall{timer, owner, function});
-}
 
 void CancelCallbacks(SiteProbe* owner) {
     for (auto it = pendingCalls.begin(); it != pendingCalls.end();) {

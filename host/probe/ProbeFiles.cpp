@@ -21,7 +21,6 @@ const NamedFlags kAccess[] = {
 };
 
 const NamedFlags kSharing[] = {
-    {L"none", 0},
     {L"read", FILE_SHARE_READ},
     {L"read+write", FILE_SHARE_READ | FILE_SHARE_WRITE},
 };
