@@ -35,8 +35,8 @@ public:
     void Entered() { ++depth_; }
     void Left() noexcept;
     void Raised(ScriptErrorReport report) noexcept;
-    // Script called into one of the host's native objects, and that call
-    // returned `result`.
+    // A call from script into one of the host's native objects (through its
+    // page object) begins, and ends with `result`.
     void CallStarted();
     void CallEnded(HRESULT result) noexcept;
 
