@@ -15,8 +15,8 @@ constexpr int kControlsPerRow = 3;
 
 }  // namespace
 
-ControlSet::ControlSet(ControlFactory factory, HWND window, std::optional<std::wstring> url)
-    : factory_(std::move(factory)), window_(window), url_(std::move(url)) {}
+ControlSet::ControlSet(ControlFactory factory, HWND window, std::optional<std::wstring> url, ScriptErrors& errors)
+    : factory_(std::move(factory)), window_(window), url_(std::move(url)), errors_(errors) {}
 
 RECT ControlSet::NextPlace() {
     const int slot = placed_++ % kControlsPerRow;
@@ -26,9 +26,8 @@ RECT ControlSet::NextPlace() {
 
 ComPtr<IDispatch> ControlSet::Add() {
     ComPtr<IUnknown> made = factory_.Create();
-    auto control = std::make_unique<SitedControl>(std::move(made), window_, NextPlace(), url_);
+    auto control = std::make_unique<SitedControl>(std::move(made), window_, NextPlace(), url_, errors_);
     ComPtr<IDispatch> dispatch = control->Dispatch();
-    if (!dispatch) throw HostError{L"the control offers no IDispatch"};
     controls_.push_back(std::move(control));
     return dispatch;
 }

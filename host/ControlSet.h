@@ -10,17 +10,20 @@
 #include <vector>
 
 #include "ControlFactory.h"
+#include "ScriptErrors.h"
 #include "SitedControl.h"
 
 class ControlSet {
 public:
-    ControlSet(ControlFactory factory, HWND window, std::optional<std::wstring> url);
+    // `errors` outlives the set.
+    ControlSet(ControlFactory factory, HWND window, std::optional<std::wstring> url, ScriptErrors& errors);
     ~ControlSet() { CloseAll(); }
 
-    // Creates and sites one more control; HostError when that fails.
+    // Creates and sites one more control and answers what script holds for
+    // it (its page object); HostError when that fails.
     Microsoft::WRL::ComPtr<IDispatch> Add();
-    // Closes the control and drops the host's references to it; false when
-    // the object is not one of the page's controls.
+    // Closes the control whose page object `control` is and drops the host's
+    // references to it; false when it is not one of the page's controls.
     bool Remove(IUnknown* control);
     // Closes every control, then lets go of the factory.
     void CloseAll();
@@ -31,6 +34,7 @@ private:
     ControlFactory factory_;
     HWND window_;
     std::optional<std::wstring> url_;
+    ScriptErrors& errors_;
     std::vector<std::unique_ptr<SitedControl>> controls_;
     int placed_ = 0;
 };

@@ -28,10 +28,14 @@ std::string ReadAll(HANDLE file, const std::wstring& path) {
     return bytes;
 }
 
+// Shared as the platform's own file functions share: another run of the host
+// or an editor may have the file open for reading or writing.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 }  // namespace
 
 std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = GetLastError();
@@ -42,8 +46,8 @@ std::optional<std::wstring> ReadTextFile(const std::wstring& path) {
 }
 
 void WriteTextFile(const std::wstring& path, const std::wstring& text) {
-    UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw FileFailure(L"cannot create", path, GetLastError());
     const std::string bytes = ToUtf8(text);
     DWORD done = 0;

@@ -18,7 +18,9 @@
 #include "HostObject.h"
 #include "HostWindow.h"
 #include "MessagePump.h"
+#include "PageObject.h"
 #include "RunStatus.h"
+#include "ScriptErrors.h"
 #include "ScriptHost.h"
 
 using Microsoft::WRL::ComPtr;
@@ -86,12 +88,13 @@ int RunPage(const HostOptions& options) {
     CheckUrl(options.url);
     OleSession ole;
     RunStatus status;
+    ScriptErrors errors(status);
     HostWindow window(L"zorhost - " + options.page, options.showWindow);
-    ControlSet controls(MakeFactory(options), window.Handle(), options.url);
+    ControlSet controls(MakeFactory(options), window.Handle(), options.url, errors);
     {
-        ScriptHost script(window.Handle(), status);
+        ScriptHost script(window.Handle(), status, errors);
         script.AddItem(L"plugin", controls.Add());
-        script.AddItem(L"host", MakeHostObject<HostObject>(controls, status, options.url));
+        script.AddItem(L"host", MakePageObject(MakeHostObject<HostObject>(controls, status, options.url), errors));
         RunScript(sources, script, options, status);
         script.Close();
     }

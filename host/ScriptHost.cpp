@@ -16,7 +16,7 @@ unsigned long Code(HRESULT hr) { return static_cast<unsigned long>(hr); }
 
 }  // namespace
 
-ScriptHost::ScriptHost(HWND window, RunStatus& status) : status_(status) {
+ScriptHost::ScriptHost(HWND window, RunStatus& status, ScriptErrors& errors) : status_(status) {
     CLSID jscript{};
     HRESULT hr = CLSIDFromProgID(L"JScript", &jscript);
     if (FAILED(hr)) throw HostFailure(L"JScript is not registered", Code(hr));
@@ -26,7 +26,7 @@ ScriptHost::ScriptHost(HWND window, RunStatus& status) : status_(status) {
     if (FAILED(hr)) throw HostFailure(L"the JScript engine cannot parse", Code(hr));
     hr = parser_->InitNew();
     if (FAILED(hr)) throw HostFailure(L"cannot initialise the JScript engine", Code(hr));
-    site_ = MakeHostObject<ScriptSite>(window, status);
+    site_ = MakeHostObject<ScriptSite>(window, errors);
     hr = engine_->SetScriptSite(site_.Get());
     if (FAILED(hr)) throw HostFailure(L"the JScript engine refused its site", Code(hr));
 }

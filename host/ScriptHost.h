@@ -9,12 +9,13 @@
 
 #include "HostComObject.h"
 #include "RunStatus.h"
+#include "ScriptErrors.h"
 #include "ScriptSite.h"
 
 class ScriptHost {
 public:
     // HostError when the engine cannot be made.
-    ScriptHost(HWND window, RunStatus& status);
+    ScriptHost(HWND window, RunStatus& status, ScriptErrors& errors);
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
     ~ScriptHost() { Close(); }

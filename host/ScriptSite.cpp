@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "ConsoleText.h"
 #include "HostError.h"
 #include "framework/Owners.h"
 
@@ -11,23 +10,29 @@ using OrvexWebAPI::UniqueBstr;
 
 namespace {
 
-// The description of an error, taking ownership of the exception's strings.
-std::wstring Describe(IActiveScriptError* error) {
+struct Description {
+    std::wstring text;
+    HRESULT code;
+    bool own;  // given by the exception, not made up from its code
+};
+
+// What the error says, taking ownership of the exception's strings.
+Description Describe(IActiveScriptError* error) {
     EXCEPINFO info{};
-    if (FAILED(error->GetExceptionInfo(&info))) return L"unknown script error";
+    if (FAILED(error->GetExceptionInfo(&info))) return Description{L"unknown script error", S_OK, false};
     if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
     UniqueBstr source(info.bstrSource);
     UniqueBstr description(info.bstrDescription);
     UniqueBstr helpFile(info.bstrHelpFile);
-    if (description && SysStringLen(description.get()) > 0)
-        return std::wstring(description.get(), SysStringLen(description.get()));
     const HRESULT code = info.scode != 0 ? info.scode : static_cast<HRESULT>(info.wCode);
-    return HostFailure(L"script error", static_cast<unsigned long>(code)).message;
+    if (description && SysStringLen(description.get()) > 0)
+        return Description{std::wstring(description.get(), SysStringLen(description.get())), code, true};
+    return Description{HostFailure(L"script error", static_cast<unsigned long>(code)).message, code, false};
 }
 
 }  // namespace
 
-ScriptSite::ScriptSite(HWND window, RunStatus& status) : window_(window), status_(status) {}
+ScriptSite::ScriptSite(HWND window, ScriptErrors& errors) : window_(window), errors_(errors) {}
 
 IUnknown* ScriptSite::InterfaceFor(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IActiveScriptSite) return static_cast<IActiveScriptSite*>(this);
@@ -79,29 +84,36 @@ STDMETHODIMP ScriptSite::OnStateChange(SCRIPTSTATE) { return S_OK; }
 
 STDMETHODIMP ScriptSite::OnScriptError(IActiveScriptError* error) {
     if (error == nullptr) return E_POINTER;
-    // host.exit unwinds the script through an exception; that is no error.
-    if (status_.ExitRequested()) return S_OK;
-    status_.ScriptErrorReported();
     try {
-        Report(error);
+        errors_.Raised(ReadReport(error));
     } catch (const std::bad_alloc&) {
+        // Still an error of the run, though its line cannot be written.
+        errors_.Raised(ScriptErrorReport{});
         return E_OUTOFMEMORY;
     }
     return S_OK;
 }
 
-void ScriptSite::Report(IActiveScriptError* error) const {
+ScriptErrorReport ScriptSite::ReadReport(IActiveScriptError* error) const {
     DWORD cookie = 0;
     ULONG line = 0;
     LONG column = 0;
     const bool placed = SUCCEEDED(error->GetSourcePosition(&cookie, &line, &column));
     std::wstring where = placed ? SourceName(cookie) + L":" + std::to_wstring(line) + L":" + std::to_wstring(column + 1)
                                 : L"<script>:0:0";
-    WriteErrLine(where + L": " + Describe(error));
+    Description description = Describe(error);
+    return ScriptErrorReport{where + L": " + description.text, description.code, description.own};
 }
 
-STDMETHODIMP ScriptSite::OnEnterScript() { return S_OK; }
-STDMETHODIMP ScriptSite::OnLeaveScript() { return S_OK; }
+STDMETHODIMP ScriptSite::OnEnterScript() {
+    errors_.Entered();
+    return S_OK;
+}
+
+STDMETHODIMP ScriptSite::OnLeaveScript() {
+    errors_.Left();
+    return S_OK;
+}
 
 STDMETHODIMP ScriptSite::GetWindow(HWND* window) {
     if (window == nullptr) return E_POINTER;

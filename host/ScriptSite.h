@@ -1,6 +1,7 @@
 #pragma once
 // The engine's view of the host: the named items, the host window, and where
-// script errors go (stderr as FILE:LINE:COLUMN: DESCRIPTION).
+// script errors go (ScriptErrors, which writes them to stderr as
+// FILE:LINE:COLUMN: DESCRIPTION).
 #include <windows.h>
 #include <activscp.h>
 #include <wrl/client.h>
@@ -9,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "RunStatus.h"
+#include "ScriptErrors.h"
 
 class ScriptSite : public IActiveScriptSite, public IActiveScriptSiteWindow {
 public:
-    // `status` outlives the site: the engine is closed before the run ends.
-    ScriptSite(HWND window, RunStatus& status);
+    // `errors` outlives the site: the engine is closed before the run ends.
+    ScriptSite(HWND window, ScriptErrors& errors);
     virtual ~ScriptSite() = default;
 
     IUnknown* InterfaceFor(REFIID riid);
@@ -39,10 +40,10 @@ public:
 
 private:
     std::wstring SourceName(DWORD cookie) const;
-    void Report(IActiveScriptError* error) const;
+    ScriptErrorReport ReadReport(IActiveScriptError* error) const;
 
     HWND window_;
-    RunStatus& status_;
+    ScriptErrors& errors_;
     std::vector<std::pair<std::wstring, Microsoft::WRL::ComPtr<IUnknown>>> items_;
     std::vector<std::wstring> sources_;
 };

@@ -6,6 +6,7 @@
 
 #include "HostComObject.h"
 #include "HostError.h"
+#include "PageObject.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -24,12 +25,14 @@ void EnableScriptingSafety(IUnknown* control) {
 }  // namespace
 
 SitedControl::SitedControl(ComPtr<IUnknown> control, HWND window, const RECT& place,
-                           const std::optional<std::wstring>& url)
+                           const std::optional<std::wstring>& url, ScriptErrors& errors)
     : control_(std::move(control)) {
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(control_.As(&dispatch))) throw HostError{L"the control offers no IDispatch"};
     EnableScriptingSafety(control_.Get());
-    if (FAILED(control_.As(&object_))) return;
     try {
-        Activate(window, place, url);
+        if (SUCCEEDED(control_.As(&object_))) Activate(window, place, url);
+        scripted_ = MakePageObject(std::move(dispatch), errors);
     } catch (...) {
         Close();
         throw;
@@ -45,12 +48,6 @@ void SitedControl::Activate(HWND window, const RECT& place, const std::optional<
     if (FAILED(hr)) throw HostFailure(L"the control failed to activate in place", static_cast<unsigned long>(hr));
 }
 
-ComPtr<IDispatch> SitedControl::Dispatch() const {
-    ComPtr<IDispatch> dispatch;
-    if (control_) control_.As(&dispatch);
-    return dispatch;
-}
-
 void SitedControl::Close() {
     if (object_) {
         ComPtr<IOleInPlaceObject> inPlace;
@@ -60,5 +57,6 @@ void SitedControl::Close() {
     }
     object_.Reset();
     site_.Reset();
+    scripted_.Reset();
     control_.Reset();
 }

@@ -11,18 +11,22 @@
 
 #include "ControlSite.h"
 #include "HostComObject.h"
+#include "ScriptErrors.h"
 
 class SitedControl {
 public:
-    // Sites `control`; a HostError when the control refuses activation.
+    // Sites `control`; a HostError when the control refuses activation or
+    // offers no IDispatch.
     SitedControl(Microsoft::WRL::ComPtr<IUnknown> control, HWND window, const RECT& place,
-                 const std::optional<std::wstring>& url);
+                 const std::optional<std::wstring>& url, ScriptErrors& errors);
     SitedControl(const SitedControl&) = delete;
     SitedControl& operator=(const SitedControl&) = delete;
     ~SitedControl() { Close(); }
 
-    bool Is(IUnknown* identity) const { return control_.Get() == identity; }
-    Microsoft::WRL::ComPtr<IDispatch> Dispatch() const;
+    // Whether `identity` is this control's page object.
+    bool Is(IUnknown* identity) const { return scripted_.Get() == identity; }
+    // The page object that script holds for the control.
+    Microsoft::WRL::ComPtr<IDispatch> Dispatch() const { return scripted_; }
     // Deactivates and closes the control and takes its site away; the host
     // holds no reference afterwards.
     void Close();
@@ -33,4 +37,5 @@ private:
     Microsoft::WRL::ComPtr<IUnknown> control_;
     Microsoft::WRL::ComPtr<IOleObject> object_;
     HostPtr<ControlSite> site_;
+    Microsoft::WRL::ComPtr<IDispatch> scripted_;
 };

@@ -1,5 +1,7 @@
 #include "SiteProbe.h"
 
+#include "ProbeCallbacks.h"
+
 using Microsoft::WRL::ComPtr;
 
 namespace {
@@ -15,6 +17,10 @@ const DispatchMember<SiteProbe> SiteProbe::kMembers[] = {
     {L"inPlaceWindow", false, &SiteProbe::InPlaceWindow},
     {L"trail", false, &SiteProbe::Trail},
     {L"leak", false, &SiteProbe::Leak},
+    {L"run", false, &SiteProbe::Run},
+    {L"runLater", false, &SiteProbe::RunLater},
+    {L"holdFile", false, &SiteProbe::HoldFile},
+    {L"releaseFiles", false, &SiteProbe::ReleaseFiles},
 };
 const size_t SiteProbe::kMemberCount = sizeof kMembers / sizeof kMembers[0];
 const wchar_t SiteProbe::kObjectName[] = L"probe";
@@ -22,6 +28,7 @@ const wchar_t SiteProbe::kObjectName[] = L"probe";
 SiteProbe::SiteProbe() { ++liveObjects; }
 
 SiteProbe::~SiteProbe() {
+    CancelCallbacks(this);
     if (window_ != nullptr) DestroyWindow(window_);
     --liveObjects;
 }

@@ -1,14 +1,17 @@
 #pragma once
 // A stand-in control for testing the host: it records how it is sited and
-// answers it to script.
+// answers it to script, runs script functions as a control runs its callbacks,
+// and holds files open as another program would.
 #include <windows.h>
 #include <ole2.h>
 #include <objsafe.h>
 #include <wrl/client.h>
 
 #include <string>
+#include <vector>
 
 #include "NamedDispatch.h"
+#include "framework/Owners.h"
 
 class SiteProbe : public NamedDispatch<SiteProbe>, public IOleObject, public IObjectSafety {
 public:
@@ -55,6 +58,10 @@ private:
     void InPlaceWindow(const ScriptArgs& args, ScriptResult& result);
     void Trail(const ScriptArgs& args, ScriptResult& result);
     void Leak(const ScriptArgs& args, ScriptResult& result);
+    void Run(const ScriptArgs& args, ScriptResult& result);
+    void RunLater(const ScriptArgs& args, ScriptResult& result);
+    void HoldFile(const ScriptArgs& args, ScriptResult& result);
+    void ReleaseFiles(const ScriptArgs& args, ScriptResult& result);
 
     void Record(const std::wstring& event);
 
@@ -62,4 +69,5 @@ private:
     Microsoft::WRL::ComPtr<IOleInPlaceSite> inPlaceSite_;
     HWND window_ = nullptr;
     std::wstring trail_;
+    std::vector<OrvexWebAPI::UniqueFile> heldFiles_;
 };

@@ -16,31 +16,32 @@ var UNKNOWN_METHOD = 0x800a01b6; // object doesn't support this property or meth
 var TYPE_MISMATCH = 0x80020005;
 var BAD_PARAM_COUNT = 0x8002000e;
 
-// A method whose subsystem is not built yet (mekSendRecv comes late) answers
-// through the frame.
-var result = plugin.mekSendRecv(0, "QUJD", 3, 1);
-check(result !== null && typeof result == "object", "mekSendRecv: a result object");
-checkEqual(result.pluginRetCode, 13, "the result's pluginRetCode");
+// getInstanceID needs no library: an application never started has no
+// instance, wherever the test runs.
+var result = plugin.getInstanceID("demo");
+check(result !== null && typeof result == "object", "getInstanceID: a result object");
+checkEqual(result.pluginRetCode, 0, "the result's pluginRetCode");
+checkEqual(result.instanceID, 0, "the result's instanceID");
 checkEqual(result.noSuchProperty, undefined, "an unknown property");
 checkEqual(result.pluginretcode, undefined, "a property name in other case");
-checkRefused(function () { result.pluginRetCode = 0; }, READ_ONLY, "writing pluginRetCode");
+checkRefused(function () { result.pluginRetCode = 5; }, READ_ONLY, "writing pluginRetCode");
 checkRefused(function () { result.extra = 1; }, 0x80020006, "adding a property");
-checkRefused(function () { result.pluginRetCode(); }, READ_ONLY, "calling a property");
+checkRefused(function () { result.instanceID(); }, READ_ONLY, "calling a property");
 delete result.pluginRetCode;
-checkEqual(result.pluginRetCode, 13, "pluginRetCode after the refused changes");
+checkEqual(result.pluginRetCode, 0, "pluginRetCode after the refused changes");
 var names = 0;
 for (var name in result) ++names;
 checkEqual(names, 0, "properties a for-in loop finds");
 
 // Arguments are coerced to the declared types before the method runs.
-check(typeof plugin.mekSendRecv("12", 34, 0, 0) == "object", "a number as text for an integer, a number for a string");
-checkRefused(function () { plugin.mekSendRecv("notanumber", "", 0, 0); }, TYPE_MISMATCH, "text that is no number");
-checkRefused(function () { plugin.mekSendRecv(0, "", 0); }, BAD_PARAM_COUNT, "a missing argument");
+checkEqual(typeof plugin.tavStopInstance("12").pluginRetCode, "number", "a number as text for an integer");
+checkEqual(plugin.getInstanceID(12).pluginRetCode, 0, "a number for a string");
+checkRefused(function () { plugin.tavStopInstance("notanumber"); }, TYPE_MISMATCH, "text that is no number");
+checkRefused(function () { plugin.tavGetCapabilities("", 0); }, BAD_PARAM_COUNT, "a missing argument");
 checkRefused(function () { plugin.noSuchMethod(); }, UNKNOWN_METHOD, "an unknown method");
 
-checkEqual(plugin.getVersion(), "5.0.5", "getVersion()");
 checkEqual(typeof plugin.getVersion(), "string", "typeof getVersion()");
-checkEqual(plugin.GETVERSION(), "5.0.5", "method names without regard to case");
+checkEqual(plugin.GETVERSION(), plugin.getVersion(), "method names without regard to case");
 
 var setters = ["setMouseUpCallback", "setMouseDownCallback", "setDisplayEventsCallback"];
 for (var i = 0; i < setters.length; ++i) {

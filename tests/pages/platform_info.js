@@ -1,14 +1,21 @@
-// Platform questions through the control. Wine's instrumentation answers maker
-// and model but no enclosure serial number; the updater prompt follows the
-// opt-in marker in the base folder, which is put back as it was found.
+// Platform questions through the control. What the machine answers is the
+// platform's; the control maps it: with a serial number all three texts and
+// pluginRetCode 0, without one none of them and 13. The updater prompt
+// follows the opt-in marker in the base folder, which is put back as it was
+// found.
+var texts = ["manufacturer", "model", "serialNumber"];
 var info = plugin.getPlatformInfo();
 check(info !== null && typeof info == "object", "getPlatformInfo: a result object");
-checkEqual(info.pluginRetCode, 13, "getPlatformInfo without a serial number: pluginRetCode");
 checkEqual(info.fnRetCode, 0, "getPlatformInfo: fnRetCode");
-checkEqual(info.manufacturer, undefined, "getPlatformInfo: no manufacturer");
-checkEqual(info.model, undefined, "getPlatformInfo: no model");
-checkEqual(info.serialNumber, undefined, "getPlatformInfo: no serialNumber");
-checkEqual(plugin.getPlatformInfo().pluginRetCode, 13, "getPlatformInfo again: the same answer");
+check(info.pluginRetCode === 0 || info.pluginRetCode === 13, "getPlatformInfo: pluginRetCode 0 or 13");
+var again = plugin.getPlatformInfo();
+checkEqual(again.pluginRetCode, info.pluginRetCode, "getPlatformInfo again: pluginRetCode");
+for (var t = 0; t < texts.length; ++t) {
+    var text = texts[t];
+    checkEqual(typeof info[text], info.pluginRetCode === 0 ? "string" : "undefined",
+               "getPlatformInfo with pluginRetCode " + info.pluginRetCode + ": " + text);
+    checkEqual(again[text], info[text], "getPlatformInfo again: " + text);
+}
 
 var appData = host.env("AppData");
 check(appData !== null && appData.length > 0, "AppData is set");

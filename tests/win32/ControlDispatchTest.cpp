@@ -325,18 +325,19 @@ TEST_F(ControlDispatch, UnassignedIdentifiersAreNotFound) {
 }
 
 TEST_F(ControlDispatch, GetVersionAnswersAString) {
+    ComPtr<IzorPlugin> plugin;
+    ASSERT_HRESULT_SUCCEEDED(control_.As(&plugin));
+    UniqueBstr direct;
+    ASSERT_EQ(plugin->getVersion(direct.put()), S_OK);
+    ASSERT_NE(direct.get(), nullptr);
+    EXPECT_GT(SysStringLen(direct.get()), 0u);
     for (WORD flags : {WORD(DISPATCH_METHOD | DISPATCH_PROPERTYGET), WORD(DISPATCH_METHOD)}) {
         SCOPED_TRACE(flags);
         UniqueVariant version;
         ASSERT_EQ(Call(23, {}, version, flags), S_OK);
         ASSERT_EQ(version->vt, VT_BSTR);
-        EXPECT_EQ(TextOf(*version.get()), L"5.0.5");
+        EXPECT_EQ(TextOf(*version.get()), std::wstring(direct.get()));
     }
-    ComPtr<IzorPlugin> plugin;
-    ASSERT_HRESULT_SUCCEEDED(control_.As(&plugin));
-    UniqueBstr direct;
-    ASSERT_EQ(plugin->getVersion(direct.put()), S_OK);
-    EXPECT_EQ(std::wstring(direct.get()), L"5.0.5");
 }
 
 TEST_F(ControlDispatch, TypeInformationIsTheInterfacesOwn) {
@@ -405,36 +406,70 @@ TEST_F(ControlDispatch, CallbackSlotKeepsOneFunctionAndReleasesTheOneItReplaces)
     EXPECT_EQ(second.references(), 1);
 }
 
-// mekSendRecv is among the last methods to be built; until then its frame
-// answers the work's exception.
-TEST_F(ControlDispatch, MethodNotYetBuiltAnswersUnexpected) {
-    Texts text;
-    UniqueVariant result;
-    ASSERT_EQ(Call(35, {Long(0), text(L"QUJD"), Long(3), Long(1)}, result), S_OK);
-    ASSERT_EQ(result->vt, VT_DISPATCH);
-    EXPECT_EQ(IntProperty(result->pdispVal, L"pluginRetCode"), 13);
-}
+struct ExpectedInt {
+    const wchar_t* name;
+    LONG value;
+};
 
-TEST_F(ControlDispatch, ArgumentsAreCoercedToTheDeclaredTypes) {
+// Methods that need no library answer the same wherever the test runs; each
+// is reached through its own identifier.
+TEST_F(ControlDispatch, ResultMethodsAnswerThroughTheirIdentifiers) {
     Texts text;
     const struct {
         const char* name;
+        DISPID id;
         std::vector<VARIANT> arguments;
-        HRESULT expected;
+        std::vector<ExpectedInt> properties;
     } cases[] = {
-        {"number text to long", {text(L"12"), text(L""), Long(0), Long(0)}, S_OK},
-        {"number to string", {Long(12), Long(34), Long(0), Long(0)}, S_OK},
-        {"text that is no number", {text(L"notanumber"), text(L""), Long(0), Long(0)}, DISP_E_TYPEMISMATCH},
-        {"missing argument", {Long(0), text(L""), Long(0)}, DISP_E_BADPARAMCOUNT},
-        {"no arguments", {}, DISP_E_BADPARAMCOUNT},
-        {"one argument too many", {Long(0), text(L""), Long(0), Long(0), Long(0)}, DISP_E_BADPARAMCOUNT},
+        {"getInstanceID of an application never started",
+         50,
+         {text(L"demo")},
+         {{L"pluginRetCode", 0}, {L"fnRetCode", 0}, {L"instanceID", 0}}},
+        {"tavDeInit without tavInit", 5, {}, {{L"pluginRetCode", 0}, {L"fnRetCode", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UniqueVariant result;
-        EXPECT_EQ(Call(35, c.arguments, result), c.expected);
+        ASSERT_EQ(Call(c.id, c.arguments, result), S_OK);
+        ASSERT_EQ(result->vt, VT_DISPATCH);
+        for (const ExpectedInt& property : c.properties) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(property.name)));
+            EXPECT_EQ(IntProperty(result->pdispVal, property.name), property.value);
+        }
+    }
+    UniqueVariant prompt;
+    ASSERT_EQ(Call(47, {}, prompt), S_OK);
+    ASSERT_EQ(prompt->vt, VT_DISPATCH);
+    UniqueVariant required;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(prompt->pdispVal, L"promptRequired", required));
+    EXPECT_EQ(required->vt, VT_BOOL);
+}
+
+// The platform's type-information dispatch coerces arguments to the types the
+// control declares, or refuses the call before the method runs.
+TEST_F(ControlDispatch, ArgumentsAreCoercedToTheDeclaredTypes) {
+    Texts text;
+    const struct {
+        const char* name;
+        DISPID id;
+        std::vector<VARIANT> arguments;
+        HRESULT expected;
+    } cases[] = {
+        {"number text for tavStopInstance's integer", 49, {text(L"12")}, S_OK},
+        {"number for getInstanceID's string", 50, {Long(12)}, S_OK},
+        {"text that is no number for an integer", 49, {text(L"notanumber")}, DISP_E_TYPEMISMATCH},
+        {"tavGetCapabilities missing its last argument", 13, {text(L""), Long(0)}, DISP_E_BADPARAMCOUNT},
+        {"getInstanceID without arguments", 50, {}, DISP_E_BADPARAMCOUNT},
+        {"getInstanceID with one argument too many", 50, {text(L"demo"), Long(0)}, DISP_E_BADPARAMCOUNT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UniqueVariant result;
+        EXPECT_EQ(Call(c.id, c.arguments, result), c.expected);
         if (c.expected == S_OK) {
-            EXPECT_EQ(result->vt, VT_DISPATCH);
+            ASSERT_EQ(result->vt, VT_DISPATCH);
+            UniqueVariant code;
+            EXPECT_HRESULT_SUCCEEDED(ReadProperty(result->pdispVal, L"pluginRetCode", code));
         }
     }
 }

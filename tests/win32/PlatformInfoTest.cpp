@@ -30,25 +30,26 @@ PlatformAnswer Query() {
     return answer;
 }
 
-// Wine answers maker and model but has no enclosure serial number.
-TEST(PlatformQuery, WineAnswersMakerAndModelButNoSerialNumber) {
+// What the machine answers is the platform's; the query asks again each
+// time, and a serial number it did not read leaves its text empty.
+TEST(PlatformQuery, TwoQueriesGiveTheSameAnswer) {
     const PlatformAnswer first = Query();
-    EXPECT_FALSE(first.serialRead);
-    EXPECT_FALSE(first.manufacturer.empty());
-    EXPECT_FALSE(first.model.empty());
-    EXPECT_TRUE(first.serialNumber.empty());
-
     const PlatformAnswer second = Query();
     EXPECT_EQ(second.serialRead, first.serialRead);
     EXPECT_EQ(second.manufacturer, first.manufacturer);
     EXPECT_EQ(second.model, first.model);
+    EXPECT_EQ(second.serialNumber, first.serialNumber);
+    if (!first.serialRead) EXPECT_TRUE(first.serialNumber.empty());
 }
 
-// The apartment of the calling thread is the same before and after the query.
+// The page's thread is single-threaded: there the query works in that
+// apartment, answers as on a thread of its own, and leaves the apartment as
+// it was.
 TEST(PlatformQuery, LeavesTheCallersApartmentAsItWas) {
+    PlatformAnswer onPlainThread;
     HRESULT afterOnPlainThread = E_FAIL;
     std::thread([&] {
-        Query();
+        onPlainThread = Query();
         afterOnPlainThread = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         if (SUCCEEDED(afterOnPlainThread)) CoUninitialize();
     }).join();
@@ -64,17 +65,25 @@ TEST(PlatformQuery, LeavesTheCallersApartmentAsItWas) {
         CoUninitialize();
     }).join();
     EXPECT_EQ(stillSingleThreaded, S_FALSE);
-    EXPECT_FALSE(onPageThread.model.empty());
+    EXPECT_EQ(onPageThread.serialRead, onPlainThread.serialRead);
+    EXPECT_EQ(onPageThread.manufacturer, onPlainThread.manufacturer);
+    EXPECT_EQ(onPageThread.model, onPlainThread.model);
+    EXPECT_EQ(onPageThread.serialNumber, onPlainThread.serialNumber);
 }
 
-TEST(PlatformQuery, GetPlatformInfoReportsTheMissingSerialNumber) {
+// getPlatformInfo carries the real query's answer into the result.
+TEST(PlatformQuery, GetPlatformInfoMapsTheQuerysAnswer) {
+    const PlatformAnswer answer = Query();
     JSObject result;
     GetPlatformInfo(result);
-    EXPECT_EQ(result.Property("pluginRetCode").ToInt(), 13);
+    EXPECT_EQ(result.Property("pluginRetCode").ToInt(), answer.serialRead ? 0 : 13);
     EXPECT_EQ(result.Property("fnRetCode").ToInt(), 0);
-    EXPECT_FALSE(result.HasProperty("manufacturer"));
-    EXPECT_FALSE(result.HasProperty("model"));
-    EXPECT_FALSE(result.HasProperty("serialNumber"));
+    for (const char* key : {"manufacturer", "model", "serialNumber"})
+        EXPECT_EQ(result.HasProperty(key), answer.serialRead);
+    if (!answer.serialRead) return;
+    EXPECT_EQ(result.Property("manufacturer").GetString(), answer.manufacturer);
+    EXPECT_EQ(result.Property("model").GetString(), answer.model);
+    EXPECT_EQ(result.Property("serialNumber").GetString(), answer.serialNumber);
 }
 
 TEST(PropertyText, StringsAndValuesThatBecomeStrings) {
