@@ -51,4 +51,14 @@ inline constexpr uint32_t kDefaultEventSource = 2;
 // A journal that cannot be written is skipped without changing the answer.
 inline constexpr wchar_t kJournal[] = L"Journal";
 
+// The device's own key (REG_BINARY, kDeviceKeySize bytes: the AES-256 key
+// that encrypts its tokens, then the HMAC-SHA-256 key that authenticates
+// them). Made from the platform's random generator on first need and stored
+// here, so that every process using this key (this profile) opens the
+// tokens of the others. Remove it to give the device a new key, which
+// refuses every token sealed before; a value of another size is refused
+// (kStatusDeviceKeyUnusable) and left as it is.
+inline constexpr wchar_t kDeviceKey[] = L"DeviceKey";
+inline constexpr uint32_t kDeviceKeySize = 64;
+
 }  // namespace ZorSim
