@@ -20,6 +20,13 @@ void ExportCall::Output(const char* key, int64_t value) {
     outputs_ += std::to_string(value);
 }
 
+void ExportCall::OutputWord(const char* key, const char* word) {
+    outputs_ += ' ';
+    outputs_ += key;
+    outputs_ += '=';
+    outputs_ += word;
+}
+
 void ExportCall::Finish(std::initializer_list<JournalArg> inputs, TavStatus status) const {
     if (settings_.journal.empty()) {
         return;

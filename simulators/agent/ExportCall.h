@@ -35,6 +35,7 @@ public:
 
     // Adds " key=value" to the outputs of the journal line.
     void Output(const char* key, int64_t value);
+    void OutputWord(const char* key, const char* word);
 
     void Finish(std::initializer_list<JournalArg> inputs, TavStatus status) const;
 

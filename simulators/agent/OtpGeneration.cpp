@@ -1,28 +1,25 @@
-// One-time passwords from a token, for now a stand-in: six digits derived
-// from the token bytes, and the same token handed back as the new one when
-// the caller gives room for it (a capacity of 0 asks for no new token). With
-// a short buffer both lengths needed are answered.
+// One-time passwords from a sealed token (SealedToken.h): the RFC 4226 HOTP
+// for the token's counter and, when the caller gives room for it (a token
+// capacity above 0), the token sealed anew with the counter advanced. The
+// device keeps no counter of its own: the token is the state, so a caller
+// that asks for no new token gets the same password next time. With a short
+// buffer both lengths needed are answered. The session handle and the
+// vendor data are not used.
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AgentExports.h"
+#include "DeviceKey.h"
 #include "ExportCall.h"
+#include "Hotp.h"
 #include "OutputBuffer.h"
+#include "SealedToken.h"
 #include "SessionOwners.h"
 
 namespace {
-
-std::string StandInPassword(const uint8_t* token, uint32_t length) {
-    uint32_t hash = 2166136261u;
-    for (uint32_t i = 0; i < length; ++i) {
-        hash = (hash ^ token[i]) * 16777619u;
-    }
-    char digits[8];
-    std::snprintf(digits, sizeof(digits), "%06u", static_cast<unsigned>(hash % 1000000u));
-    return digits;
-}
 
 TavStatus FirstRefusal(TavStatus first, TavStatus second) {
     for (const TavStatus status : {first, second}) {
@@ -35,27 +32,40 @@ TavStatus FirstRefusal(TavStatus first, TavStatus second) {
 
 TavStatus GetOtp(ExportCall& call, uint32_t tokenLength, const uint8_t* token, uint32_t vendorLength,
                  const uint8_t* vendorData, uint16_t* otpLen, uint8_t* otp, uint16_t* newTokenLen, uint8_t* newToken) {
-    if (tokenLength == 0 || tokenLength > UINT16_MAX || token == nullptr ||
-        (vendorLength > 0 && vendorData == nullptr)) {
+    if (tokenLength == 0 || token == nullptr || (vendorLength > 0 && vendorData == nullptr)) {
         return ZorSim::kStatusInvalidArgument;
     }
-    const std::string password = StandInPassword(token, tokenLength);
+    SecretBytes deviceKey;
+    if (const TavStatus refused = LoadDeviceKey(call.Configured().keyPath, deviceKey)) {
+        return refused;
+    }
+    TokenContent content;
+    if (const TavStatus refused = OpenToken(deviceKey, ByteView{token, tokenLength}, content)) {
+        return refused;
+    }
     const bool wantsToken = newTokenLen != nullptr && *newTokenLen > 0;
+    if (wantsToken && content.counter == UINT64_MAX) {
+        return ZorSim::kStatusCounterExhausted;
+    }
+    const std::string password = Hotp(content.secret.view(), content.counter, content.digits);
+    const size_t tokenSize = SealedTokenSize(content.secret.size());
     const TavStatus status = FirstRefusal(CheckRoom(otpLen, otp, password.size()),
-                                          wantsToken ? CheckRoom(newTokenLen, newToken, tokenLength) : kTavOk);
+                                          wantsToken ? CheckRoom(newTokenLen, newToken, tokenSize) : kTavOk);
     if (status != kTavOk && status != kTavBufferTooSmall) {
         return status;
     }
     if (status == kTavOk) {
         std::memcpy(otp, password.data(), password.size());
         if (wantsToken) {
-            std::memcpy(newToken, token, tokenLength);
+            const std::vector<uint8_t> advanced =
+                SealToken(deviceKey, content.digits, content.counter + 1, content.secret.view());
+            std::memcpy(newToken, advanced.data(), advanced.size());
         }
     }
     *otpLen = static_cast<uint16_t>(password.size());
     call.Output("otpLen", *otpLen);
     if (newTokenLen != nullptr) {
-        *newTokenLen = static_cast<uint16_t>(wantsToken || status != kTavOk ? tokenLength : 0);
+        *newTokenLen = static_cast<uint16_t>(wantsToken || status != kTavOk ? tokenSize : 0);
         call.Output("newTokenLen", *newTokenLen);
     }
     return status;

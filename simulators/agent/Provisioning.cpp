@@ -1,55 +1,28 @@
-// Provisioning sessions, for now with stand-in messages: the device answers
-// every receive with a fresh message naming the session, and ends a session
-// with an opaque token blob. A session belongs to the application name or
-// the instance that started it; another owner's calls on it are refused.
+// Provisioning sessions: the device's side of the exchange whose messages
+// ProvisioningMessages.h lays out, ending with a token sealed under the
+// device key (SealedToken.h). A session belongs to the application name or
+// the instance that started it; another owner's calls on it are refused. A
+// refused call, a short buffer among them, leaves the session as it was, so
+// that the caller can ask again.
 
+#include <utility>
 #include <vector>
 
 #include "AgentExports.h"
+#include "Cng.h"
+#include "DeviceKey.h"
 #include "ExportCall.h"
 #include "OutputBuffer.h"
+#include "SealedToken.h"
 #include "SessionOwners.h"
 
 namespace {
 
-constexpr int32_t kSvpDataType = 600;
-
-uint64_t Mix(uint64_t value) {
-    value += 0x9E3779B97F4A7C15ull;
-    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
-    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
-    return value ^ (value >> 31);
-}
-
-void AppendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-void AppendFiller(std::vector<uint8_t>& bytes, uint64_t seed, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<uint8_t>(Mix(seed + i)));
-    }
-}
-
-std::vector<uint8_t> DeviceMessage(int32_t session, int32_t dataType, uint16_t sequence) {
-    std::vector<uint8_t> message = {'Z', 'S', 'I', 'M'};
-    AppendLittleEndian(message, static_cast<uint32_t>(dataType), 4);
-    AppendLittleEndian(message, static_cast<uint32_t>(session), 4);
-    AppendLittleEndian(message, sequence, 2);
-    AppendFiller(message, (static_cast<uint64_t>(static_cast<uint32_t>(session)) << 16) | sequence, 16);
-    return message;
-}
-
-std::vector<uint8_t> TokenBlob(const SessionOwner& owner, int32_t session, const ProvisioningSession& state) {
-    std::vector<uint8_t> token = {'Z', 'S', 'T', 'K', 0x01};
-    AppendLittleEndian(token, static_cast<uint32_t>(session), 4);
-    AppendLittleEndian(token, owner.instance, 4);
-    AppendLittleEndian(token, state.bytesReceived, 4);
-    AppendFiller(token, ~static_cast<uint64_t>(static_cast<uint32_t>(session)), 32);
-    return token;
-}
+struct DeviceMessage {
+    std::vector<uint8_t> bytes;
+    ProvisioningStep after = ProvisioningStep::Opened;
+    const char* kind = nullptr;
+};
 
 ProvisioningSession* FindSession(ExportCall& call, const SessionOwner& owner, int32_t session) {
     const auto found = call.Device().sessions.find(session);
@@ -59,46 +32,113 @@ ProvisioningSession* FindSession(ExportCall& call, const SessionOwner& owner, in
     return &found->second;
 }
 
+// The session of an exchange, which carries provisioning messages only.
+TavStatus ExchangeSession(ExportCall& call, const SessionOwner& owner, int32_t session, int32_t dataType,
+                          ProvisioningSession*& found) {
+    found = FindSession(call, owner, session);
+    if (found == nullptr) {
+        return ZorSim::kStatusUnknownSession;
+    }
+    return dataType == kProvisioningDataType ? kTavOk : ZorSim::kStatusWrongDataType;
+}
+
+// What the session becomes once it takes the server's message.
+TavStatus TakeServerMessage(const ProvisioningSession& current, uint32_t length, const uint8_t* data,
+                            ProvisioningSession& next) {
+    if (length > 0 && data == nullptr) {
+        return ZorSim::kStatusInvalidArgument;
+    }
+    ProvisionRequest request;
+    if (const TavStatus refused = ReadProvisionRequest(ByteView{data, length}, request)) {
+        return refused;
+    }
+    if (current.step != ProvisioningStep::Greeted) {
+        return ZorSim::kStatusOutOfOrder;
+    }
+    if (request.nonce != current.nonce) {
+        return ZorSim::kStatusWrongNonce;
+    }
+    next.owner = current.owner;
+    next.step = ProvisioningStep::Provisioned;
+    next.nonce = current.nonce;
+    next.digits = request.digits;
+    next.counter = request.counter;
+    next.secret = std::move(request.secret);
+    return kTavOk;
+}
+
+// What the device says next in a session at its step, if anything.
+TavStatus NextDeviceMessage(int32_t id, const ProvisioningSession& session, DeviceMessage& message) {
+    switch (session.step) {
+        case ProvisioningStep::Opened:
+            message = {HelloMessage(id, session.nonce), ProvisioningStep::Greeted, "hello"};
+            return kTavOk;
+        case ProvisioningStep::Provisioned:
+            message = {AcknowledgeMessage(id, session.digits, session.counter,
+                                          static_cast<uint16_t>(SealedTokenSize(session.secret.size()))),
+                       ProvisioningStep::Acknowledged, "acknowledge"};
+            return kTavOk;
+        default: return ZorSim::kStatusOutOfOrder;
+    }
+}
+
 TavStatus StartSession(ExportCall& call, const SessionOwner& owner, int32_t* session) {
     if (session == nullptr) {
         return ZorSim::kStatusInvalidArgument;
     }
+    ProvisioningSession opened;
+    opened.owner = owner;
+    FillRandom(opened.nonce.data(), opened.nonce.size());
     SimulatorState& state = call.Device();
     const int32_t id = state.nextSession;
-    state.sessions[id] = ProvisioningSession{owner};
+    state.sessions[id] = std::move(opened);
     ++state.nextSession;
     *session = id;
     call.Output("session", id);
     return kTavOk;
 }
 
-TavStatus SendData(ExportCall& call, const SessionOwner& owner, int32_t session, uint32_t length, const uint8_t* data) {
-    ProvisioningSession* found = FindSession(call, owner, session);
-    if (found == nullptr) {
-        return ZorSim::kStatusUnknownSession;
+TavStatus Send(ExportCall& call, const SessionOwner& owner, int32_t session, int32_t dataType, uint32_t length,
+               const uint8_t* data) {
+    ProvisioningSession* found = nullptr;
+    if (const TavStatus refused = ExchangeSession(call, owner, session, dataType, found)) {
+        return refused;
     }
-    if (length > 0 && data == nullptr) {
-        return ZorSim::kStatusInvalidArgument;
+    ProvisioningSession next;
+    if (const TavStatus refused = TakeServerMessage(*found, length, data, next)) {
+        return refused;
     }
-    found->bytesReceived += length;
+    *found = std::move(next);
+    call.OutputWord("message", "provision");
     return kTavOk;
 }
 
-// The device's next message; a refused exchange (a short buffer among them)
-// leaves the session as it was, so that the caller can ask again.
+// A receive, after taking the server's message when one is given.
 TavStatus Exchange(ExportCall& call, const SessionOwner& owner, int32_t session, int32_t dataType, uint32_t inLength,
                    const uint8_t* in, uint16_t* len, uint8_t* out) {
-    ProvisioningSession* found = FindSession(call, owner, session);
-    if (found == nullptr) {
-        return ZorSim::kStatusUnknownSession;
+    ProvisioningSession* found = nullptr;
+    if (const TavStatus refused = ExchangeSession(call, owner, session, dataType, found)) {
+        return refused;
     }
-    if (inLength > 0 && in == nullptr) {
-        return ZorSim::kStatusInvalidArgument;
+    ProvisioningSession taken;
+    const bool sends = inLength > 0;
+    if (sends) {
+        if (const TavStatus refused = TakeServerMessage(*found, inLength, in, taken)) {
+            return refused;
+        }
     }
-    const TavStatus status = CopyOut(call, "len", DeviceMessage(session, dataType, found->messagesSent), len, out);
+    DeviceMessage reply;
+    if (const TavStatus refused = NextDeviceMessage(session, sends ? taken : *found, reply)) {
+        return refused;
+    }
+    const TavStatus status = CopyOut(call, "len", reply.bytes, len, out);
     if (status == kTavOk) {
-        found->bytesReceived += inLength;
-        ++found->messagesSent;
+        if (sends) {
+            *found = std::move(taken);
+            call.OutputWord("message", "provision");
+        }
+        found->step = reply.after;
+        call.OutputWord("reply", reply.kind);
     }
     return status;
 }
@@ -108,7 +148,15 @@ TavStatus EndSession(ExportCall& call, const SessionOwner& owner, int32_t sessio
     if (found == nullptr) {
         return ZorSim::kStatusUnknownSession;
     }
-    const TavStatus status = CopyOut(call, "len", TokenBlob(owner, session, *found), len, token);
+    if (found->step != ProvisioningStep::Provisioned && found->step != ProvisioningStep::Acknowledged) {
+        return ZorSim::kStatusOutOfOrder;
+    }
+    SecretBytes deviceKey;
+    if (const TavStatus refused = LoadDeviceKey(call.Configured().keyPath, deviceKey)) {
+        return refused;
+    }
+    const TavStatus status =
+        CopyOut(call, "len", SealToken(deviceKey, found->digits, found->counter, found->secret.view()), len, token);
     if (status == kTavOk) {
         call.Device().sessions.erase(session);
     }
@@ -147,7 +195,7 @@ extern "C" TavStatus TAV_API TAV_SendData(const char* app, int32_t session, int3
             if (const TavStatus refused = OwnerByName(call, app, owner)) {
                 return refused;
             }
-            return SendData(call, owner, session, length, data);
+            return Send(call, owner, session, dataType, length, data);
         });
 }
 
@@ -161,7 +209,7 @@ extern "C" TavStatus TAV_API TAV3_SendData(uint32_t instance, int32_t session, i
                          if (const TavStatus refused = OwnerByInstance(call, instance, owner)) {
                              return refused;
                          }
-                         return SendData(call, owner, session, length, data);
+                         return Send(call, owner, session, dataType, length, data);
                      });
 }
 
@@ -231,7 +279,7 @@ extern "C" TavStatus TAV_API TAV_ProcessSVPMessage(const char* app, int32_t sess
                          if (const TavStatus refused = OwnerByName(call, app, owner)) {
                              return refused;
                          }
-                         return SendData(call, owner, session, length, data);
+                         return Send(call, owner, session, kProvisioningDataType, length, data);
                      });
 }
 
@@ -242,7 +290,7 @@ extern "C" TavStatus TAV_API TAV_GetSVPMessage(const char* app, int32_t session,
                          if (const TavStatus refused = OwnerByName(call, app, owner)) {
                              return refused;
                          }
-                         return Exchange(call, owner, session, kSvpDataType, 0, nullptr, len, out);
+                         return Exchange(call, owner, session, kProvisioningDataType, 0, nullptr, len, out);
                      });
 }
 

@@ -67,6 +67,8 @@ private:
     OrvexWebAPI::UniqueHKey key_;
 };
 
+}  // namespace
+
 std::wstring SettingsKeyPath() {
     std::wstring path = ZorSim::kAgentKey;
     const DWORD size = GetEnvironmentVariableW(ZorSim::kProfileVariable, nullptr, 0);
@@ -82,11 +84,10 @@ std::wstring SettingsKeyPath() {
     return path;
 }
 
-}  // namespace
-
 Settings ReadSettings() {
-    const RegistryKey key(SettingsKeyPath());
     Settings settings;
+    settings.keyPath = SettingsKeyPath();
+    const RegistryKey key(settings.keyPath);
     settings.generation = key.Dword(ZorSim::kGeneration, ZorSim::kDefaultGeneration);
     settings.failExport = Utf8FromWide(key.Text(ZorSim::kFailExport).c_str());
     settings.failStatus = static_cast<TavStatus>(key.Dword(ZorSim::kFailStatus, ZorSim::kDefaultFailStatus));

@@ -8,6 +8,7 @@
 #include "agent/AgentLibrary.h"
 
 struct Settings {
+    std::wstring keyPath;  // below HKEY_CURRENT_USER
     uint32_t generation = 0;
     std::string failExport;
     TavStatus failStatus = 0;
@@ -22,3 +23,7 @@ struct Settings {
 
 // Values missing from the registry take their defaults.
 Settings ReadSettings();
+
+// The settings key below HKEY_CURRENT_USER that this process reads: the
+// agent key, or its profile's sub-key.
+std::wstring SettingsKeyPath();

@@ -16,7 +16,15 @@ inline constexpr TavStatus kStatusNotRegistered = 0x25;
 inline constexpr TavStatus kStatusNotSupported = 0x26;  // a TAV3_ export on a second-generation device
 inline constexpr TavStatus kStatusPackageUnreadable = 0x27;
 inline constexpr TavStatus kStatusUnknownApplet = 0x28;
-inline constexpr TavStatus kStatusInternalFault = 0x2E;  // memory or thread exhausted
+inline constexpr TavStatus kStatusMalformedMessage = 0x29;    // not a provisioning message this device reads
+inline constexpr TavStatus kStatusUnsupportedVersion = 0x2A;  // a provisioning message of another format version
+inline constexpr TavStatus kStatusWrongDataType = 0x2B;       // provisioning messages travel as data type 600
+inline constexpr TavStatus kStatusOutOfOrder = 0x2C;          // the session is not at the step the call needs
+inline constexpr TavStatus kStatusWrongNonce = 0x2D;          // a message made for another session's greeting
+inline constexpr TavStatus kStatusInternalFault = 0x2E;       // memory, a thread or the platform's crypto failed
+inline constexpr TavStatus kStatusTokenRefused = 0x30;        // damaged, truncated, or sealed by another device key
+inline constexpr TavStatus kStatusDeviceKeyUnusable = 0x31;   // DeviceKey setting of the wrong size, or not storable
+inline constexpr TavStatus kStatusCounterExhausted = 0x32;    // no counter after the token's to advance to
 
 }  // namespace ZorSim
 

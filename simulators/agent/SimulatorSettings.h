@@ -57,4 +57,14 @@ inline constexpr wchar_t kJournal[] = L"Journal";
 // again; then it does its work.
 inline constexpr wchar_t kPumpMessagesIn[] = L"PumpMessagesIn";
 
+// The device's own key (REG_BINARY, kDeviceKeySize bytes: the AES-256 key
+// that encrypts its tokens, then the HMAC-SHA-256 key that authenticates
+// them). Made from the platform's random generator on first need and stored
+// here, so that every process using this key (this profile) opens the
+// tokens of the others. Remove it to give the device a new key, which
+// refuses every token sealed before; a value of another size is refused
+// (kStatusDeviceKeyUnusable) and left as it is.
+inline constexpr wchar_t kDeviceKey[] = L"DeviceKey";
+inline constexpr uint32_t kDeviceKeySize = 64;
+
 }  // namespace ZorSim

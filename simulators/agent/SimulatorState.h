@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ProvisioningMessages.h"
+#include "SecretBytes.h"
 #include "agent/AgentLibrary.h"
 
 using Clock = std::chrono::steady_clock;
@@ -31,10 +33,19 @@ struct SessionOwner {
     bool operator==(const SessionOwner& other) const { return app == other.app && instance == other.instance; }
 };
 
+// Where a session stands: opened -> greeted (the device's hello handed out)
+// -> provisioned (the server's provision message taken) -> acknowledged
+// (the device's acknowledgement handed out); it ends with its token from
+// provisioned or acknowledged.
+enum class ProvisioningStep { Opened, Greeted, Provisioned, Acknowledged };
+
 struct ProvisioningSession {
     SessionOwner owner;
-    uint16_t messagesSent = 0;  // by the device, through the receive exports
-    uint32_t bytesReceived = 0;
+    ProvisioningStep step = ProvisioningStep::Opened;
+    Nonce nonce{};
+    uint8_t digits = 0;
+    uint64_t counter = 0;
+    SecretBytes secret;
 };
 
 struct AppInstance {

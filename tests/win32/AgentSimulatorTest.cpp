@@ -1,9 +1,7 @@
-// The agent simulator as the control meets it: libraries loaded by path,
-// exports bound by name, settings through the simulator's registry key.
+// The agent simulator's libraries, settings, instances, events, journal and
+// applets; its provisioning and passwords are in AgentDeviceTest.cpp.
 
-#include <windows.h>
-
-#include <gtest/gtest.h>
+#include "AgentSimulatorFixture.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -13,42 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "SimulatorInterface.h"
-#include "SimulatorSettings.h"
 #include "UniqueCFile.h"
-#include "agent/AgentLibrary.h"
-#include "framework/ExportedFunction.h"
-#include "framework/Owners.h"
 #include "support/PostedWork.h"
 
 namespace {
 
+using namespace SimulatorTesting;
 using OrvexWebAPI::UniqueHKey;
 using OrvexWebAPI::UniqueModule;
-
-std::string LibraryPath(const char* file) {
-    std::string path = std::string("Z:") + SIM_AGENT_DIR + "/" + file;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-struct Agent {
-#define ZORSIM_TEST_SLOT(name, parameters) name##Fn name = nullptr;
-    TAV_AGENT_EXPORTS(ZORSIM_TEST_SLOT)
-#undef ZORSIM_TEST_SLOT
-    SIM_CallCountFn callCount = nullptr;
-    SIM_ResetFn reset = nullptr;
-
-    void BindAll(HMODULE library) {
-#define ZORSIM_TEST_BIND(name, parameters) name = OrvexWebAPI::ExportedFunction<name##Fn>(library, #name);
-        TAV_AGENT_EXPORTS(ZORSIM_TEST_BIND)
-#undef ZORSIM_TEST_BIND
-        callCount = OrvexWebAPI::ExportedFunction<SIM_CallCountFn>(library, "SIM_CallCount");
-        reset = OrvexWebAPI::ExportedFunction<SIM_ResetFn>(library, "SIM_Reset");
-    }
-};
 
 // What the callbacks saw, from whichever thread the simulator used.
 struct SeenEvent {
@@ -88,6 +58,14 @@ private:
 
 EventLog g_events;
 
+class AgentSimulatorTest : public AgentSimulatorFixture {
+protected:
+    void SetUp() override {
+        AgentSimulatorFixture::SetUp();
+        g_events.Clear();
+    }
+};
+
 void TAV_API OnAppEvent(const char* app, uint32_t length, const uint8_t* data, uint8_t source) {
     SeenEvent event;
     event.thread = GetCurrentThreadId();
@@ -106,91 +84,6 @@ void TAV_API OnInstanceEvent(uint32_t instance, uint32_t length, const uint8_t* 
     event.context = context;
     g_events.Add(std::move(event));
 }
-
-// A profile of this process's own keeps other test programs' settings out.
-std::wstring ProfileName() { return L"AgentSimulatorTest-" + std::to_wstring(GetCurrentProcessId()); }
-
-std::wstring ProfileKeyPath() { return std::wstring(ZorSim::kAgentKey) + L"\\" + ProfileName(); }
-
-std::wstring TempFilePath(const wchar_t* name) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    return std::wstring(folder) + L"AgentSimulatorTest-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
-}
-
-std::vector<std::string> ReadLines(const std::wstring& path) {
-    std::vector<std::string> lines;
-    const UniqueCFile file(_wfopen(path.c_str(), L"rb"));
-    if (!file) return lines;
-    std::string text;
-    char chunk[512];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) text.append(chunk, read);
-    size_t start = 0;
-    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// tav.dll under a registry profile of this process's own, reset before each
-// test, with the settings written through the helpers.
-class AgentSimulatorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str()));
-        RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKeyPath().c_str());
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ProfileKeyPath().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                  key_.put(), nullptr),
-                  ERROR_SUCCESS);
-        library_.reset(LoadLibraryA(LibraryPath("tav.dll").c_str()));
-        ASSERT_TRUE(library_) << LibraryPath("tav.dll");
-        agent_.BindAll(library_.get());
-        ASSERT_NE(agent_.reset, nullptr);
-        agent_.reset();
-        g_events.Clear();
-    }
-
-    void TearDown() override {
-        if (agent_.reset != nullptr) agent_.reset();
-        key_.reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, ProfileKeyPath().c_str());
-        for (const std::wstring& file : files_) DeleteFileW(file.c_str());
-    }
-
-    void SetDword(const wchar_t* name, DWORD value) {
-        ASSERT_EQ(RegSetValueExW(key_.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)),
-                  ERROR_SUCCESS);
-    }
-    void SetText(const wchar_t* name, const std::wstring& value) {
-        ASSERT_EQ(RegSetValueExW(key_.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
-                  ERROR_SUCCESS);
-    }
-    void SetBinary(const wchar_t* name, const std::vector<uint8_t>& value) {
-        ASSERT_EQ(RegSetValueExW(key_.get(), name, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size())),
-                  ERROR_SUCCESS);
-    }
-    void Remove(const wchar_t* name) { RegDeleteValueW(key_.get(), name); }
-
-    std::wstring TempFile(const wchar_t* name) {
-        files_.push_back(TempFilePath(name));
-        DeleteFileW(files_.back().c_str());
-        return files_.back();
-    }
-
-    uint32_t StartInstance(const char* app, TavEventCallback3 callback = nullptr, void* context = nullptr) {
-        uint32_t instance = 0;
-        EXPECT_EQ(agent_.TAV3_StartInstance(app, callback, context, &instance), kTavOk) << app;
-        return instance;
-    }
-
-    UniqueHKey key_;
-    UniqueModule library_;
-    Agent agent_;
-    std::vector<std::wstring> files_;
-};
 
 TEST(AgentSimulatorLibraries, EachVariantExportsItsTable) {
     struct Case {
@@ -498,55 +391,6 @@ TEST_F(AgentSimulatorTest, PumpingExportRunsQueuedWorkBeforeItsOwn) {
     const std::vector<std::string> expected = {"TAV_DoFWUpdate -> 32", "TAV_DeInit -> 32", "TAV_Init -> 0",
                                                "TAV_DoFWUpdate -> 0"};
     EXPECT_EQ(ReadLines(journal), expected);
-}
-
-TEST_F(AgentSimulatorTest, ProvisioningSessionsNegotiateAndEnd) {
-    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
-    const uint32_t owner = StartInstance("owner");
-    const uint32_t other = StartInstance("other");
-    int32_t session = 0;
-    ASSERT_EQ(agent_.TAV3_StartProvisioning(owner, &session), kTavOk);
-    const uint8_t request[] = {1, 2, 3, 4};
-    EXPECT_EQ(agent_.TAV3_SendData(owner, session, 5, sizeof(request), request), kTavOk);
-    EXPECT_EQ(agent_.TAV3_SendData(other, session, 5, sizeof(request), request), ZorSim::kStatusUnknownSession);
-    EXPECT_EQ(agent_.TAV_SendData("owner", session, 5, sizeof(request), request), ZorSim::kStatusUnknownSession);
-
-    uint16_t len = 0;
-    ASSERT_EQ(agent_.TAV3_ReceiveData(owner, session, 600, &len, nullptr), kTavBufferTooSmall);
-    std::vector<uint8_t> message(len);
-    ASSERT_EQ(agent_.TAV3_ReceiveData(owner, session, 600, &len, message.data()), kTavOk);
-    EXPECT_EQ(len, message.size());
-    EXPECT_EQ(std::string(message.begin(), message.begin() + 4), "ZSIM");
-
-    len = 0;
-    ASSERT_EQ(agent_.TAV3_EndProvisioning(owner, session, &len, nullptr), kTavBufferTooSmall);
-    std::vector<uint8_t> token(len);
-    ASSERT_EQ(agent_.TAV3_EndProvisioning(owner, session, &len, token.data()), kTavOk);
-    EXPECT_EQ(std::string(token.begin(), token.begin() + 4), "ZSTK");
-    EXPECT_EQ(agent_.TAV3_ReceiveData(owner, session, 600, &len, token.data()), ZorSim::kStatusUnknownSession);
-}
-
-TEST_F(AgentSimulatorTest, OtpLengthsAreNegotiatedTogether) {
-    ASSERT_EQ(agent_.TAV_Init(), kTavOk);
-    const uint8_t token[] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
-    uint16_t otpLen = 0;
-    uint16_t tokenLen = 0;
-    ASSERT_EQ(agent_.TAV_GetOTP("app", 0, sizeof(token), token, 0, nullptr, &otpLen, nullptr, &tokenLen, nullptr),
-              kTavBufferTooSmall);
-    EXPECT_EQ(otpLen, 6);
-    EXPECT_EQ(tokenLen, sizeof(token));
-
-    char otp[7] = {};
-    tokenLen = 0;
-    ASSERT_EQ(agent_.TAV_GetOTP("app", 0, sizeof(token), token, 0, nullptr, &otpLen, reinterpret_cast<uint8_t*>(otp),
-                                &tokenLen, nullptr),
-              kTavOk);
-    EXPECT_EQ(otpLen, 6);
-    EXPECT_EQ(tokenLen, 0);
-    EXPECT_EQ(std::string(otp).find_first_not_of("0123456789"), std::string::npos);
-    EXPECT_EQ(agent_.TAV_GetOTP("app", 0, 0, nullptr, 0, nullptr, &otpLen, reinterpret_cast<uint8_t*>(otp), &tokenLen,
-                                nullptr),
-              ZorSim::kStatusInvalidArgument);
 }
 
 TEST_F(AgentSimulatorTest, InstallReadsThePackageAndRecordsTheApplet) {
