@@ -9,6 +9,8 @@
 //     ControlInterfaceFor for these,
 //   - overrides the window and drawing handlers it needs.
 // The object's IUnknown comes from ComObject<T> or AggregatedComObject<T>.
+// No exception leaves an interface method: what a handler of the control
+// throws is answered as framework/EntryPointGuard.h says.
 // All of it runs on the thread that created the control (apartment model).
 #include <windows.h>
 #include <objsafe.h>

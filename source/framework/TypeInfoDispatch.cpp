@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "framework/ModuleLock.h"
+#include "framework/SlimLock.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -15,7 +16,7 @@ namespace {
 
 // Pages on several threads may ask at once; the cache is guarded.
 struct TypeInfoCache {
-    std::mutex lock;
+    SlimLock lock;
     ComPtr<ITypeLib> library;
     std::map<GUID, ComPtr<ITypeInfo>, bool (*)(const GUID&, const GUID&)> infos{
         [](const GUID& a, const GUID& b) { return memcmp(&a, &b, sizeof(GUID)) < 0; }};
@@ -30,7 +31,7 @@ TypeInfoCache& Cache() {
 
 ITypeInfo* ModuleTypeInfo(REFGUID guid) {
     TypeInfoCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
+    std::lock_guard<SlimLock> guard(cache.lock);
     auto found = cache.infos.find(guid);
     if (found != cache.infos.end()) return found->second.Get();
     if (!cache.library) {

@@ -390,7 +390,7 @@ TEST_F(InPlaceActivation, AFailingDrawingHandlerIsAFailedDraw) {
     HDC context = GetDC(host_->get());
     const RECTL bounds{0, 0, 300, 120};
     EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, context, &bounds, nullptr, nullptr, 0),
-              E_FAIL);
+              E_UNEXPECTED);
     ReleaseDC(host_->get(), context);
 }
 
