@@ -23,6 +23,7 @@
 #include "framework/TypeInfoDispatch.h"
 #include "script/Errors.h"
 #include "support/Apartment.h"
+#include "support/ControlTestSite.h"
 #include "support/OuterObject.h"
 #include "zorActiveX_h.h"
 
@@ -59,7 +60,7 @@ const ThrownCase kThrownCases[] = {
 }
 
 // Where a test control throws.
-enum class Step { Constructor, FinalConstruct, FinalRelease, Draw };
+enum class Step { Constructor, FinalConstruct, FinalRelease, Draw, ReleaseScriptObjects };
 
 class ThrowingControl : public OrvexWebAPI::ControlBase {
 public:
@@ -80,6 +81,7 @@ public:
 
 protected:
     void OnDraw(HDC, const RECT&) override { ThrowAt(Step::Draw); }
+    void ReleaseScriptObjects() override { ThrowAt(Step::ReleaseScriptObjects); }
 
 private:
     void ThrowAt(Step step) const {
@@ -148,6 +150,26 @@ TEST_F(FrameworkEntryPoints, ADrawingHandlerThatThrowsIsAFailedDraw) {
             EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, screen, &bounds, nullptr, nullptr, 0),
                       c.answer);
             ReleaseDC(nullptr, screen);
+        }
+        EXPECT_TRUE(destroyed);
+    }
+}
+
+// Letting go of script objects comes after the framework's own work: the
+// site is let go of all the same.
+TEST_F(FrameworkEntryPoints, LettingGoOfScriptObjectsThatThrowsIsAnsweredAfterTheFrameworksOwnWork) {
+    for (const ThrownCase& c : kThrownCases) {
+        SCOPED_TRACE(c.what);
+        bool destroyed = false;
+        {
+            ComPtr<IOleObject> object;
+            ASSERT_HRESULT_SUCCEEDED(PlainControl::CreateInstance(IID_IOleObject, &object, Step::ReleaseScriptObjects,
+                                                                  c.thrown, &destroyed));
+            const ComPtr<ZorTest::ControlTestSite> site = ZorTest::ControlTestSite::Make(nullptr, RECT{0, 0, 10, 10});
+            ASSERT_HRESULT_SUCCEEDED(object->SetClientSite(site.Get()));
+            EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), c.answer);
+            EXPECT_EQ(object->SetClientSite(nullptr), c.answer);
+            EXPECT_EQ(site->references(), 1u);
         }
         EXPECT_TRUE(destroyed);
     }
