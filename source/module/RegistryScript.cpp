@@ -2,14 +2,27 @@
 
 #include <wrl/client.h>
 
+#include "framework/ModulePath.h"
 #include "module/ActiveXModule.h"
-#include "module/ModulePath.h"
 #include "module/Registrar.h"
 #include "module/ResourceIds.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace OrvexWebAPI {
+
+namespace {
+
+// The platform reads the in-process server's path back into MAX_PATH
+// characters (Wine then answers REGDB_E_CLASSNOTREG to every creation), so a
+// longer path is written in its short form when it has one.
+std::wstring RegisteredModulePath(const std::wstring& path) {
+    if (path.size() < MAX_PATH) return path;
+    std::wstring shortForm = ShortFormOfPath(path);
+    return shortForm.empty() ? path : shortForm;
+}
+
+}  // namespace
 
 std::wstring QuoteForScript(const std::wstring& text) {
     std::wstring quoted;
@@ -31,7 +44,7 @@ HRESULT ApplyRegistryScript(CzorActiveXModule& module, UINT resourceId, bool ins
     if (FAILED(hr)) return hr;
     hr = module.AddCommonRGSReplacements(registrar.Get());
     if (FAILED(hr)) return hr;
-    hr = registrar->AddReplacement(L"MODULE", QuoteForScript(path).c_str());
+    hr = registrar->AddReplacement(L"MODULE", QuoteForScript(RegisteredModulePath(path)).c_str());
     if (FAILED(hr)) return hr;
     for (const ScriptReplacement& replacement : replacements) {
         hr = registrar->AddReplacement(replacement.key, replacement.item.c_str());

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "framework/ModulePath.h"
 #include "module/ActiveXModule.h"
-#include "module/ModulePath.h"
 #include "module/RegistryScript.h"
 #include "module/ResourceIds.h"
 #include "module/TypeLibRegistration.h"
