@@ -1,4 +1,5 @@
-// Scriptable methods that fill the display callback slots.
+// Scriptable methods that fill the display callback slots, and letting go of
+// every slot when the container is done with the control.
 #include "control/zorPlugin.h"
 
 namespace OrvexWebAPI {
@@ -34,6 +35,14 @@ STDMETHODIMP CzorPlugin::setMouseDownCallback(VARIANT* MouseDownCallback, VARIAN
 
 STDMETHODIMP CzorPlugin::setDisplayEventsCallback(VARIANT* EventCallback, VARIANT_BOOL* result) {
     return AnswerSlot(display_events_callback_, EventCallback, result);
+}
+
+// The slots are emptied before their functions go: releasing one may end
+// objects whose teardown reaches this control again.
+void CzorPlugin::ReleaseScriptObjects() {
+    CallbackSlot released[] = {std::move(mouse_up_callback_), std::move(mouse_down_callback_),
+                               std::move(display_events_callback_), std::move(agent_events_callback_)};
+    for (CallbackSlot& slot : released) slot.reset();
 }
 
 }  // namespace OrvexWebAPI

@@ -138,6 +138,8 @@ private:
     void OnDraw(HDC, const RECT&) override;
     void RepaintIfImageShown();
     void RepaintProtectedImage();
+    // Empties every callback slot (control/CallbackMethods.cpp).
+    void ReleaseScriptObjects() override;
     // Release steps of the display side (control/zorPlugin.cpp).
     void CloseDisplayAtRelease();
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).

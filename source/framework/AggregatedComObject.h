@@ -54,10 +54,7 @@ private:
         }
         STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
         STDMETHODIMP_(ULONG) Release() override {
-            return DropReference(references_, [this] {
-                owner_.FinalRelease();
-                delete &owner_;
-            });
+            return DropReference(references_, [this] { FinishObject(&owner_); });
         }
 
     private:

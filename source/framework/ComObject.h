@@ -4,7 +4,8 @@
 // final construction step. T provides:
 //   IUnknown* InterfaceFor(REFIID)   the interface for an identifier, or null
 //   HRESULT FinalConstruct()         after the constructor, before hand-out
-//   void FinalRelease()              when the last reference goes
+//   void FinalRelease()              when the last reference goes (what it
+//                                    throws ends there)
 #include <windows.h>
 #include <unknwn.h>
 
@@ -44,10 +45,7 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
     STDMETHODIMP_(ULONG) Release() override {
-        return DropReference(references_, [this] {
-            this->FinalRelease();
-            delete this;
-        });
+        return DropReference(references_, [this] { FinishObject(this); });
     }
 
 private:

@@ -9,6 +9,8 @@
 //     ControlInterfaceFor for these,
 //   - overrides the window and drawing handlers it needs.
 // The object's IUnknown comes from ComObject<T> or AggregatedComObject<T>.
+// No exception leaves an interface method: what a handler of the control
+// throws is answered as framework/EntryPointGuard.h says.
 // All of it runs on the thread that created the control (apartment model).
 #include <windows.h>
 #include <objsafe.h>
@@ -129,6 +131,12 @@ protected:
     virtual void OnFocusGained() {}
     // The view is asked to draw (IViewObject::Draw, WM_PAINT).
     virtual void OnDraw(HDC, const RECT&) {}
+    // The container is done with the control: it closed it or took its site
+    // away. Script objects the control holds (callbacks) may lead back to it,
+    // a cycle its final release would never break, so it lets go of them
+    // here. Runs after the framework's own work, with the object kept alive:
+    // releasing may end other objects, this one's other references included.
+    virtual void ReleaseScriptObjects() {}
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -137,6 +145,7 @@ private:
     void TellSiteAboutFocus(BOOL focus);
 
     HRESULT InPlaceActivate();
+    HRESULT ReleaseScriptObjectsKeepingAlive();
     HRESULT CreateControlWindow(HWND parent, const RECT& position);
     void DestroyControlWindow();
     IOleAdviseHolder* AdviseHolder();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "framework/ControlBase.h"
+#include "framework/EntryPointGuard.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -21,7 +22,7 @@ LONG HimetricToPixels(LONG himetric, int axis) {
 
 STDMETHODIMP ControlBase::SetClientSite(IOleClientSite* site) {
     client_site_ = site;
-    return S_OK;
+    return site == nullptr ? ReleaseScriptObjectsKeepingAlive() : S_OK;
 }
 
 STDMETHODIMP ControlBase::GetClientSite(IOleClientSite** site) {
@@ -32,7 +33,12 @@ STDMETHODIMP ControlBase::GetClientSite(IOleClientSite** site) {
 STDMETHODIMP ControlBase::Close(DWORD) {
     InPlaceDeactivate();
     if (advise_holder_) advise_holder_->SendOnClose();
-    return S_OK;
+    return ReleaseScriptObjectsKeepingAlive();
+}
+
+HRESULT ControlBase::ReleaseScriptObjectsKeepingAlive() {
+    const ComPtr<IOleObject> alive(this);
+    return GuardEntryPoint([this] { ReleaseScriptObjects(); });
 }
 
 STDMETHODIMP ControlBase::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) {

@@ -1,6 +1,7 @@
 // Scripting safety and class information. Both safety options are offered
 // for every interface the object implements; the container may enable them.
 #include "framework/ControlBase.h"
+#include "framework/EntryPointGuard.h"
 #include "framework/TypeInfoDispatch.h"
 
 namespace OrvexWebAPI {
@@ -26,10 +27,14 @@ STDMETHODIMP ControlBase::SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWO
 
 STDMETHODIMP ControlBase::GetClassInfo(ITypeInfo** info) {
     if (info == nullptr) return E_POINTER;
-    *info = ModuleTypeInfo(class_id_);
-    if (*info == nullptr) return TYPE_E_CANTLOADLIBRARY;
-    (*info)->AddRef();
-    return S_OK;
+    *info = nullptr;
+    return GuardEntryPoint([&] {
+        ITypeInfo* found = ModuleTypeInfo(class_id_);
+        if (found == nullptr) return TYPE_E_CANTLOADLIBRARY;
+        found->AddRef();
+        *info = found;
+        return S_OK;
+    });
 }
 
 // The control has no outgoing interface.

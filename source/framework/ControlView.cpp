@@ -1,6 +1,7 @@
 // The view: drawing is the control's; the framework keeps the view's advise
 // sink and answers the extent.
 #include "framework/ControlBase.h"
+#include "framework/EntryPointGuard.h"
 
 namespace OrvexWebAPI {
 
@@ -8,13 +9,7 @@ STDMETHODIMP ControlBase::Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dra
                                BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) {
     if (drawContext == nullptr || bounds == nullptr) return E_INVALIDARG;
     const RECT area{bounds->left, bounds->top, bounds->right, bounds->bottom};
-    // The drawing handler is the control's; nothing it throws may reach the container.
-    try {
-        OnDraw(drawContext, area);
-    } catch (...) {
-        return E_FAIL;
-    }
-    return S_OK;
+    return GuardEntryPoint([&] { OnDraw(drawContext, area); });
 }
 
 STDMETHODIMP ControlBase::SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) {

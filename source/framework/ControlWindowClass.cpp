@@ -4,13 +4,14 @@
 #include <mutex>
 
 #include "framework/ModuleLock.h"
+#include "framework/SlimLock.h"
 
 namespace OrvexWebAPI {
 
 namespace {
 
 struct ClassUsers {
-    std::mutex lock;
+    SlimLock lock;
     size_t count = 0;
 };
 
@@ -25,7 +26,7 @@ const wchar_t* ControlWindowClassUse::Name() { return L"ZorControlWindow"; }
 
 ControlWindowClassUse::ControlWindowClassUse(WNDPROC procedure) {
     ClassUsers& users = Users();
-    std::lock_guard<std::mutex> guard(users.lock);
+    std::lock_guard<SlimLock> guard(users.lock);
     if (users.count++ > 0) return;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -41,7 +42,7 @@ ControlWindowClassUse::ControlWindowClassUse(WNDPROC procedure) {
 
 ControlWindowClassUse::~ControlWindowClassUse() {
     ClassUsers& users = Users();
-    std::lock_guard<std::mutex> guard(users.lock);
+    std::lock_guard<SlimLock> guard(users.lock);
     if (--users.count == 0) UnregisterClassW(Name(), ModuleInstance());
 }
 

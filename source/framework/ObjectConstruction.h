@@ -1,13 +1,15 @@
 #pragma once
 // Making an object of a COM class: the constructor, then the final
-// construction step, each with its exceptions turned into a result. An
+// construction step, each with its exceptions turned into the result an
+// entry point answers for them (framework/EntryPointGuard.h). An
 // object whose final construction fails is destroyed without a final release:
 // it was never handed out.
 #include <windows.h>
 
 #include <memory>
-#include <new>
 #include <utility>
+
+#include "framework/EntryPointGuard.h"
 
 namespace OrvexWebAPI {
 
@@ -16,15 +18,10 @@ template <class Object, class... Args>
 HRESULT ConstructObject(Object** made, Args&&... args) noexcept {
     *made = nullptr;
     std::unique_ptr<Object> object;
-    HRESULT hr;
-    try {
+    const HRESULT hr = GuardEntryPoint([&] {
         object.reset(new Object(std::forward<Args>(args)...));
-        hr = object->FinalConstruct();
-    } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
-    } catch (...) {
-        hr = E_FAIL;
-    }
+        return object->FinalConstruct();
+    });
     if (FAILED(hr)) return hr;
     *made = object.release();
     return S_OK;

@@ -1,8 +1,10 @@
 #pragma once
-// The two steps every COM identity of the framework shares: answering a
-// query from an interface table and dropping a reference.
+// The steps every COM identity of the framework shares: answering a query
+// from an interface table, dropping a reference and ending the object.
 #include <windows.h>
 #include <unknwn.h>
+
+#include "framework/EntryPointGuard.h"
 
 namespace OrvexWebAPI {
 
@@ -25,6 +27,14 @@ ULONG DropReference(volatile LONG& references, Destroy&& destroy) {
         destroy();
     }
     return static_cast<ULONG>(left);
+}
+
+// The object's final release, then its destruction: a final release that
+// throws still destroys the object, and nothing leaves Release.
+template <class Object>
+void FinishObject(Object* object) noexcept {
+    GuardEntryPoint([object] { object->FinalRelease(); });
+    delete object;
 }
 
 }  // namespace OrvexWebAPI

@@ -2,10 +2,14 @@
 
 #include <wrl/client.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
-#include "framework/ModuleLock.h"
+#include "framework/ModulePath.h"
+#include "framework/ModuleTypeLib.h"
+#include "framework/SlimLock.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -15,7 +19,7 @@ namespace {
 
 // Pages on several threads may ask at once; the cache is guarded.
 struct TypeInfoCache {
-    std::mutex lock;
+    SlimLock lock;
     ComPtr<ITypeLib> library;
     std::map<GUID, ComPtr<ITypeInfo>, bool (*)(const GUID&, const GUID&)> infos{
         [](const GUID& a, const GUID& b) { return memcmp(&a, &b, sizeof(GUID)) < 0; }};
@@ -26,19 +30,21 @@ TypeInfoCache& Cache() {
     return cache;
 }
 
+HRESULT LoadLibraryOfThisModule(ComPtr<ITypeLib>* library) {
+    std::wstring path;
+    const HRESULT hr = GetModulePath(&path);
+    if (FAILED(hr)) return hr;
+    return LoadModuleTypeLib(path, library->ReleaseAndGetAddressOf());
+}
+
 }  // namespace
 
 ITypeInfo* ModuleTypeInfo(REFGUID guid) {
     TypeInfoCache& cache = Cache();
-    std::lock_guard<std::mutex> guard(cache.lock);
+    std::lock_guard<SlimLock> guard(cache.lock);
     auto found = cache.infos.find(guid);
     if (found != cache.infos.end()) return found->second.Get();
-    if (!cache.library) {
-        wchar_t path[MAX_PATH];
-        const DWORD length = GetModuleFileNameW(ModuleInstance(), path, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return nullptr;
-        if (FAILED(LoadTypeLibEx(path, REGKIND_NONE, &cache.library))) return nullptr;
-    }
+    if (!cache.library && FAILED(LoadLibraryOfThisModule(&cache.library))) return nullptr;
     ComPtr<ITypeInfo> info;
     if (FAILED(cache.library->GetTypeInfoOfGuid(guid, &info))) return nullptr;
     ITypeInfo* raw = info.Get();

@@ -1,17 +1,26 @@
 #pragma once
-// IDispatch of a dual interface through the type information in this
-// module's own type library: names matched without regard to case, arguments
-// coerced by the platform, unknown identifiers refused by it.
+// IDispatch of a dual interface through type information, by default that in
+// this module's own type library: names matched without regard to case,
+// arguments coerced by the platform, unknown identifiers refused by it.
 #include <windows.h>
 #include <oaidl.h>
 
+#include "framework/EntryPointGuard.h"
+
 namespace OrvexWebAPI {
 
-// The module's type information for a dual interface, loaded once per
-// process (no registration needed). Null when it cannot be loaded.
+// The module's type information for an interface or class, loaded once per
+// process (no registration needed). Null when it cannot be loaded; throws
+// std::bad_alloc when it cannot be kept.
 ITypeInfo* ModuleTypeInfo(REFGUID guid);
 
-template <class Interface, const IID* InterfaceId>
+// Where a dispatch finds its type information: TypeInfo(guid) answers it,
+// null when there is none, and may throw.
+struct ModuleTypeInfoSource {
+    static ITypeInfo* TypeInfo(REFGUID guid) { return ModuleTypeInfo(guid); }
+};
+
+template <class Interface, const IID* InterfaceId, class Source = ModuleTypeInfoSource>
 class TypeInfoDispatch : public Interface {
 public:
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
@@ -23,23 +32,30 @@ public:
         if (info == nullptr) return E_POINTER;
         *info = nullptr;
         if (index != 0) return DISP_E_BADINDEX;
-        ITypeInfo* type = ModuleTypeInfo(*InterfaceId);
-        if (type == nullptr) return TYPE_E_CANTLOADLIBRARY;
-        type->AddRef();
-        *info = type;
-        return S_OK;
+        return WithTypeInfo([info](ITypeInfo* type) {
+            type->AddRef();
+            *info = type;
+            return S_OK;
+        });
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        ITypeInfo* type = ModuleTypeInfo(*InterfaceId);
-        if (type == nullptr) return TYPE_E_CANTLOADLIBRARY;
-        return type->GetIDsOfNames(names, count, ids);
+        return WithTypeInfo([&](ITypeInfo* type) { return type->GetIDsOfNames(names, count, ids); });
     }
     STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* argumentError) override {
         if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-        ITypeInfo* type = ModuleTypeInfo(*InterfaceId);
-        if (type == nullptr) return TYPE_E_CANTLOADLIBRARY;
-        return type->Invoke(static_cast<Interface*>(this), id, flags, params, result, exception, argumentError);
+        return WithTypeInfo([&](ITypeInfo* type) {
+            return type->Invoke(static_cast<Interface*>(this), id, flags, params, result, exception, argumentError);
+        });
+    }
+
+private:
+    template <class Use>
+    static HRESULT WithTypeInfo(Use&& use) noexcept {
+        return GuardEntryPoint([&]() -> HRESULT {
+            ITypeInfo* type = Source::TypeInfo(*InterfaceId);
+            return type != nullptr ? use(type) : TYPE_E_CANTLOADLIBRARY;
+        });
     }
 };
 

@@ -1,11 +1,24 @@
 #include "module/RegistryScript.h"
 
+#include "framework/ModulePath.h"
 #include "module/ActiveXModule.h"
-#include "module/ModulePath.h"
 #include "module/Registrar.h"
 #include "module/ResourceIds.h"
 
 namespace OrvexWebAPI {
+
+namespace {
+
+// The platform reads the in-process server's path back into MAX_PATH
+// characters (Wine then answers REGDB_E_CLASSNOTREG to every creation), so a
+// longer path is written in its short form when it has one.
+std::wstring RegisteredModulePath(const std::wstring& path) {
+    if (path.size() < MAX_PATH) return path;
+    std::wstring shortForm = ShortFormOfPath(path);
+    return shortForm.empty() ? path : shortForm;
+}
+
+}  // namespace
 
 std::wstring QuoteForScript(const std::wstring& text) {
     std::wstring quoted;
@@ -31,7 +44,7 @@ HRESULT ApplyRegistryScript(IRegistrar* registrar, CzorActiveXModule& module, UI
     if (FAILED(hr)) return hr;
     hr = module.AddCommonRGSReplacements(registrar);
     if (FAILED(hr)) return hr;
-    hr = registrar->AddReplacement(L"MODULE", QuoteForScript(path).c_str());
+    hr = registrar->AddReplacement(L"MODULE", QuoteForScript(RegisteredModulePath(path)).c_str());
     if (FAILED(hr)) return hr;
     for (const ScriptReplacement& replacement : replacements) {
         hr = registrar->AddReplacement(replacement.key, replacement.item.c_str());

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "framework/ModulePath.h"
 #include "module/ActiveXModule.h"
-#include "module/ModulePath.h"
 #include "module/Registrar.h"
 #include "module/RegistryScript.h"
 #include "module/ResourceIds.h"

@@ -4,6 +4,7 @@
 #include <wrl/client.h>
 
 #include "framework/ExportedFunction.h"
+#include "framework/ModuleTypeLib.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -26,17 +27,15 @@ void EnablePerUserTypeLibs() {
     if (auto enable = AutomationFunction<EnablePerUser>("OaEnablePerUserTLibRegistration")) enable();
 }
 
-HRESULT LoadModuleTypeLib(const std::wstring& modulePath, ComPtr<ITypeLib>* library) {
-    return LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, library->ReleaseAndGetAddressOf());
-}
-
 }  // namespace
 
 HRESULT RegisterModuleTypeLib(const std::wstring& modulePath, bool perUser) {
     ComPtr<ITypeLib> library;
-    HRESULT hr = LoadModuleTypeLib(modulePath, &library);
+    // Registered under the path it was loaded from, which the platform can
+    // load it from again (to unregister it, too).
+    std::wstring path;
+    HRESULT hr = LoadModuleTypeLib(modulePath, library.GetAddressOf(), &path);
     if (FAILED(hr)) return hr;
-    std::wstring path = modulePath;
     if (!perUser) return RegisterTypeLib(library.Get(), &path[0], nullptr);
     EnablePerUserTypeLibs();
     auto registerForUser = AutomationFunction<RegisterForUser>("RegisterTypeLibForUser");
@@ -46,7 +45,7 @@ HRESULT RegisterModuleTypeLib(const std::wstring& modulePath, bool perUser) {
 
 HRESULT UnregisterModuleTypeLib(const std::wstring& modulePath, bool perUser) {
     ComPtr<ITypeLib> library;
-    HRESULT hr = LoadModuleTypeLib(modulePath, &library);
+    HRESULT hr = LoadModuleTypeLib(modulePath, library.GetAddressOf());
     if (FAILED(hr)) return hr;
     TLIBATTR* attributes = nullptr;
     hr = library->GetLibAttr(&attributes);

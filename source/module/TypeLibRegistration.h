@@ -1,6 +1,7 @@
 #pragma once
 // The type library embedded in the module (resource TYPELIB 1), registered
-// for the machine or, in per-user mode, for the current user.
+// for the machine or, in per-user mode, for the current user, under a path
+// the platform can load it from (framework/ModuleTypeLib.h).
 #include <windows.h>
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "framework/ModuleLock.h"
 #include "support/Apartment.h"
 #include "support/ControlTestSite.h"
+#include "support/FakeFunction.h"
 #include "support/OuterObject.h"
 
 using Microsoft::WRL::ComPtr;
@@ -390,8 +391,60 @@ TEST_F(InPlaceActivation, AFailingDrawingHandlerIsAFailedDraw) {
     HDC context = GetDC(host_->get());
     const RECTL bounds{0, 0, 300, 120};
     EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, context, &bounds, nullptr, nullptr, 0),
-              E_FAIL);
+              E_UNEXPECTED);
     ReleaseDC(host_->get(), context);
+}
+
+// ------------------------------------------------------------ script objects
+
+// A script function in a callback slot may lead back to the control (the
+// control itself, a closure over it): the control lets go of its slots when
+// the container closes it or takes its site away, not only at its final
+// release, which such a cycle would never reach.
+struct LetGoCase {
+    const char* what;
+    void (*letGo)(IOleObject* object, IOleInPlaceObject* inPlace, IOleClientSite* site);
+    bool releasesSlots;
+};
+const LetGoCase kLetGoCases[] = {
+    {"Close", [](IOleObject* object, IOleInPlaceObject*, IOleClientSite*) { object->Close(OLECLOSE_NOSAVE); }, true},
+    {"SetClientSite(NULL)",
+     [](IOleObject* object, IOleInPlaceObject*, IOleClientSite*) { object->SetClientSite(nullptr); }, true},
+    {"SetClientSite of a site",
+     [](IOleObject* object, IOleInPlaceObject*, IOleClientSite* site) { object->SetClientSite(site); }, false},
+    {"InPlaceDeactivate",
+     [](IOleObject*, IOleInPlaceObject* inPlace, IOleClientSite*) { inPlace->InPlaceDeactivate(); }, false},
+};
+
+using CallbackSetter = HRESULT (STDMETHODCALLTYPE IzorPlugin::*)(VARIANT*, VARIANT_BOOL*);
+const CallbackSetter kCallbackSetters[] = {&IzorPlugin::setMouseUpCallback, &IzorPlugin::setMouseDownCallback,
+                                           &IzorPlugin::setDisplayEventsCallback};
+
+TEST_F(InPlaceActivation, ClosingOrUnsitingLetsGoOfTheCallbackSlots) {
+    for (const LetGoCase& c : kLetGoCases) {
+        SCOPED_TRACE(c.what);
+        // Declared first: the control's final release still reaches them.
+        ZorTest::FakeFunction functions[ARRAYSIZE(kCallbackSetters)];
+        Sited sited = Activate();
+        ComPtr<IzorPlugin> plugin;
+        ASSERT_HRESULT_SUCCEEDED(sited.control.As(&plugin));
+        ComPtr<IOleInPlaceObject> inPlace;
+        ASSERT_HRESULT_SUCCEEDED(sited.control.As(&inPlace));
+        for (size_t i = 0; i < ARRAYSIZE(kCallbackSetters); ++i) {
+            VARIANT function;
+            function.vt = VT_DISPATCH;
+            function.pdispVal = &functions[i];
+            VARIANT_BOOL filled = VARIANT_FALSE;
+            ASSERT_HRESULT_SUCCEEDED((plugin.Get()->*kCallbackSetters[i])(&function, &filled));
+            ASSERT_EQ(filled, VARIANT_TRUE);
+            ASSERT_GT(functions[i].references(), 1);
+        }
+        c.letGo(sited.object.Get(), inPlace.Get(), sited.site.Get());
+        for (const ZorTest::FakeFunction& function : functions)
+            EXPECT_EQ(function.references() == 1, c.releasesSlots) << function.references();
+        sited.object->Close(OLECLOSE_NOSAVE);
+        sited.object->SetClientSite(nullptr);
+    }
 }
 
 // ------------------------------------------------------------ aggregation

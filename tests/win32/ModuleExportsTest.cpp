@@ -9,11 +9,14 @@
 #include "framework/ExportedFunction.h"
 #include "framework/Owners.h"
 #include "support/Apartment.h"
+#include "support/DispatchProperty.h"
+#include "support/LongPathCopy.h"
 #include "support/OuterObject.h"
 #include "zorActiveX_h.h"
 
 using namespace ModuleTests;
 using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::UniqueVariant;
 
 namespace {
 
@@ -143,6 +146,67 @@ TEST_F(ModuleExportsTest, AggregatedControlSharesTheOuterIdentityAndLocksTheModu
     }
     outer.inner.Reset();
     EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
+// A copy installed deeper than MAX_PATH: the platform loads it from there and
+// script reaches its methods by name, which needs the module's type library
+// read from that path.
+class LongInstallPathTest : public ZorTest::ComApartment {
+protected:
+    // As script calls a method whose result it uses.
+    static HRESULT CallByName(IDispatch* object, const wchar_t* name, UniqueVariant& result) {
+        DISPID id = DISPID_UNKNOWN;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+        if (FAILED(hr)) return hr;
+        DISPPARAMS none{};
+        return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none,
+                              result.get(), nullptr, nullptr);
+    }
+};
+
+TEST_F(LongInstallPathTest, ControlOfTheCopyAnswersCallsByName) {
+    const ZorTest::LongPathCopy copy(ComponentDll(), MAX_PATH + 40);
+    ASSERT_GT(copy.path().size(), static_cast<size_t>(MAX_PATH));
+    OrvexWebAPI::UniqueModule module(LoadLibraryW(copy.path().c_str()));
+    ASSERT_TRUE(module) << GetLastError();
+    const auto getClassObject =
+        OrvexWebAPI::ExportedFunction<GetClassObjectFunction>(module.get(), "DllGetClassObject");
+    const auto canUnloadNow = OrvexWebAPI::ExportedFunction<CanUnloadNowFunction>(module.get(), "DllCanUnloadNow");
+    ASSERT_NE(getClassObject, nullptr);
+    ASSERT_NE(canUnloadNow, nullptr);
+    {
+        ComPtr<IClassFactory> factory;
+        ASSERT_EQ(getClassObject(CLSID_zorPlugin, IID_PPV_ARGS(&factory)), S_OK);
+        ComPtr<IDispatch> control;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(&control)), S_OK);
+
+        struct Case {
+            const wchar_t* name;
+            VARTYPE answer;
+        };
+        const Case cases[] = {{L"getVersion", VT_BSTR}, {L"GETVERSION", VT_BSTR}, {L"tavGetVersion", VT_DISPATCH}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name);
+            UniqueVariant result;
+            ASSERT_EQ(CallByName(control.Get(), c.name, result), S_OK);
+            ASSERT_EQ(result->vt, c.answer);
+            if (c.answer == VT_BSTR) {
+                EXPECT_EQ(ZorTest::TextOf(*result.get()), L"5.0.5");
+            } else {
+                UniqueVariant code;
+                EXPECT_EQ(ZorTest::ReadProperty(result->pdispVal, L"pluginRetCode", code), S_OK);
+            }
+        }
+
+        ComPtr<ITypeInfo> interfaceInfo;
+        EXPECT_EQ(control->GetTypeInfo(0, LOCALE_USER_DEFAULT, &interfaceInfo), S_OK);
+        ComPtr<IProvideClassInfo> classInfo;
+        ASSERT_EQ(control.As(&classInfo), S_OK);
+        ComPtr<ITypeInfo> coclass;
+        EXPECT_EQ(classInfo->GetClassInfo(&coclass), S_OK);
+    }
+    EXPECT_EQ(canUnloadNow(), S_OK);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "module/Registrar.h"
 #include "module/StandardRegistration.h"
 #include "module/UserClassesOverride.h"
+#include "support/LongPathCopy.h"
 #include "zorActiveX_h.h"
 
 using namespace ModuleTests;
@@ -186,6 +187,37 @@ TEST_F(RegistrationTest, ModulePathWithAQuoteIsRegisteredAsItIs) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ClassKey()));
     DeleteFileW(copy.c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+std::wstring LongFormOfPath(const std::wstring& path) {
+    wchar_t longForm[4 * MAX_PATH];
+    const DWORD length = GetLongPathNameW(path.c_str(), longForm, ARRAYSIZE(longForm));
+    return length > 0 && length < ARRAYSIZE(longForm) ? longForm : L"";
+}
+
+// Installed deeper than MAX_PATH: the class and the type library name the
+// copy in a form the platform loads them from (it reads the in-process
+// server's path into MAX_PATH characters, and its type-library loader refuses
+// long paths), so a page gets the control through the registered class; and
+// unregistration removes what registration wrote.
+TEST_F(RegistrationTest, ModuleUnderALongPathIsRegisteredSoThatThePlatformLoadsIt) {
+    const ZorTest::LongPathCopy copy(ComponentDll(), MAX_PATH + 40);
+    ASSERT_GT(copy.path().size(), static_cast<size_t>(MAX_PATH));
+    ASSERT_EQ(Regsvr32(L"/s", copy.path()), 0u);
+    for (const std::wstring& key : {ClassKey() + L"\\InprocServer32", TypeLibKey() + L"\\1.0\\0\\win32"}) {
+        SCOPED_TRACE(std::string(key.begin(), key.end()));
+        const auto path = StringValue(HKEY_LOCAL_MACHINE, key, nullptr);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_LT(path->size(), static_cast<size_t>(MAX_PATH));
+        EXPECT_TRUE(SamePath(LongFormOfPath(*path), copy.path()));
+    }
+    const std::wstring pages = PagesFolder();
+    EXPECT_EQ(RunProcess(Quoted(PageHostExe()) + L" --registered --include " + Quoted(pages + L"\\lib\\check.js") +
+                         L" " + Quoted(pages + L"\\module_registered.js")),
+              0u);
+    EXPECT_EQ(Regsvr32(L"/s /u", copy.path()), 0u);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ClassKey()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, TypeLibKey()));
 }
 
 // DllInstall's command line: "user" in any letter case, as the whole word,
