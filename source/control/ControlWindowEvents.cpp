@@ -36,9 +36,7 @@ void CzorPlugin::RepaintIfImageShown() {
     if (image_shown_ != 0 && display_ && display_->ImageActive()) RepaintProtectedImage();
 }
 
-// The display library draws the image itself; it is asked to through the
-// adapter's repaint wrapper under the display lock, and only an image put up
-// by the adapter's image wrappers needs it.
+// Not built yet: nothing asks the display library to repaint until the display session is built.
 void CzorPlugin::RepaintProtectedImage() {}
 
 }  // namespace OrvexWebAPI

@@ -52,8 +52,7 @@ void CzorPlugin::FinalRelease() {
     if (AgentInitCount() != 0) TavDeInitAtRelease();
 }
 
-// The session and the library are let go before the library is unloaded,
-// through the adapter's session wrappers, which alone put an image up.
+// Not built yet: no display session is closed until the display session is built.
 void CzorPlugin::CloseDisplayAtRelease() {
     if (image_shown_ == 0 || !display_ || display_state_.initHandle == 0) return;
     image_shown_ = 0;
