@@ -18,6 +18,13 @@ void ExportCall::Output(const char* key, int64_t value) {
     outputs_ += std::to_string(value);
 }
 
+void ExportCall::Output(const char* key, const std::string& token) {
+    outputs_ += ' ';
+    outputs_ += key;
+    outputs_ += '=';
+    outputs_ += token;
+}
+
 void ExportCall::Finish(std::initializer_list<JournalArg> inputs, TavStatus status) const {
     if (settings_.journal.empty()) {
         return;

@@ -32,6 +32,8 @@ public:
 
     // Adds " key=value" to the outputs of the journal line.
     void Output(const char* key, int64_t value);
+    // Adds " key=token", the token as it is (digits, no blanks).
+    void Output(const char* key, const std::string& token);
 
     void Finish(std::initializer_list<JournalArg> inputs, TavStatus status) const;
 

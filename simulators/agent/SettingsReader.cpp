@@ -98,5 +98,6 @@ Settings ReadSettings() {
     }
     settings.eventSource = static_cast<uint8_t>(key.Dword(ZorSim::kEventSource, ZorSim::kDefaultEventSource));
     settings.journal = key.Text(ZorSim::kJournal);
+    settings.installDelayMs = key.Dword(ZorSim::kInstallDelayMs, 0);
     return settings;
 }

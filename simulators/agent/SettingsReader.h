@@ -16,6 +16,7 @@ struct Settings {
     std::vector<uint8_t> eventData;
     uint8_t eventSource = 0;
     std::wstring journal;
+    uint32_t installDelayMs = 0;
 };
 
 // Values missing from the registry take their defaults.

@@ -13,10 +13,10 @@ inline constexpr TavStatus kStatusUnknownInstance = 0x22;
 inline constexpr TavStatus kStatusUnknownSession = 0x23;  // also a session of another application
 inline constexpr TavStatus kStatusAlreadyRegistered = 0x24;
 inline constexpr TavStatus kStatusNotRegistered = 0x25;
-inline constexpr TavStatus kStatusNotSupported = 0x26;  // a TAV3_ export on a second-generation device
-inline constexpr TavStatus kStatusPackageUnreadable = 0x27;
-inline constexpr TavStatus kStatusUnknownApplet = 0x28;
-inline constexpr TavStatus kStatusInternalFault = 0x2E;  // memory or thread exhausted
+inline constexpr TavStatus kStatusNotSupported = 0x26;       // a TAV3_ export on a second-generation device
+inline constexpr TavStatus kStatusPackageUnreadable = 0x27;  // install: no package file, or it cannot be read
+inline constexpr TavStatus kStatusUnknownApplet = 0x28;      // uninstall: no applet of that identifier installed
+inline constexpr TavStatus kStatusInternalFault = 0x2E;      // memory or thread exhausted
 
 }  // namespace ZorSim
 
