@@ -1,6 +1,8 @@
 // The file operations of the storage, each confined to the base folder.
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 #include "control/PluginException.h"
@@ -55,6 +57,40 @@ bool SearchFile(const std::string& directory, const std::string& name) {
     } while (FindNextFileA(search.get(), &entry));
     return false;
 }
+
+// Process-wide and atomic: every new file of the process takes a number of its own.
+std::atomic<uint32_t> g_nextFileNumber{0};
+// Names left by an earlier process of the same id are passed over; this many
+// taken in a row means something else is wrong.
+constexpr int kNewFileAttempts = 64;
+
+std::string NewFileName(const std::string& stem, const std::string& extension) {
+    char numbers[24];
+    std::snprintf(numbers, sizeof(numbers), "-%lx-%x", static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned>(g_nextFileNumber++));
+    return stem + numbers + extension;
+}
+
+UniqueFile CreateNewFile(const std::string& directory, const std::string& stem, const std::string& extension,
+                         std::string& path) {
+    for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
+        path = directory + "\\" + NewFileName(stem, extension);
+        CheckInsideBasePath(path);
+        UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return file;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    throw CPluginException(RetCode::AppletNotWritten);
+}
+
+// A write that comes back short (a full disk) counts as failed.
+bool WriteAll(HANDLE file, const uint8_t* data, size_t length) {
+    static_assert(sizeof(size_t) <= sizeof(DWORD), "one write takes any length");
+    DWORD written = 0;
+    return length == 0 || (WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr) && written == length);
+}
 }  // namespace
 
 void MakeDirectory(const std::string& path, bool recursive) {
@@ -83,6 +119,19 @@ bool FindFile(const std::string& directory, const std::string& name) {
     // The name joins the search path, so it may not lead out of the folder either.
     CheckInsideBasePath(directory + "\\" + name);
     return SearchFile(directory, name);
+}
+
+std::string WriteNewFile(const std::string& directory, const std::string& stem, const std::string& extension,
+                         const uint8_t* data, size_t length) {
+    if (data == nullptr && length > 0) throw std::invalid_argument("No data to write");
+    std::string path;
+    UniqueFile file = CreateNewFile(directory, stem, extension, path);
+    if (!WriteAll(file.get(), data, length)) {
+        file.reset();
+        DeleteFileA(path.c_str());
+        throw CPluginException(RetCode::AppletNotWritten);
+    }
+    return path;
 }
 
 uint32_t ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data) {
