@@ -1,7 +1,10 @@
-// Applets on the device. An install reads the package file it is given, so
-// that a missing or unreadable package is refused as a device would, and
-// records the applet with the package's size; the journal line shows the
-// path and the size. Installed applets outlast TAV_DeInit.
+// Applets on the device. An install reads the package file it is given
+// while the call runs, so that a missing or unreadable package is refused as
+// a device would, and records the applet with the package's size; the
+// journal line shows the path, the size and the package's SHA-256. Installed
+// applets outlast TAV_DeInit.
+
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -9,22 +12,33 @@
 #include "AgentExports.h"
 #include "ExportCall.h"
 #include "SessionOwners.h"
+#include "Sha256.h"
 #include "UniqueCFile.h"
 
 namespace {
 
-bool PackageSize(const wchar_t* path, uint32_t& size) {
+struct PackageRead {
+    uint32_t size = 0;
+    std::string sha256;
+};
+
+bool ReadPackage(const wchar_t* path, PackageRead& package) {
     const UniqueCFile file(_wfopen(path, L"rb"));
     if (!file) {
         return false;
     }
+    Sha256 hash;
     char chunk[4096];
-    size = 0;
     size_t read = 0;
     while ((read = std::fread(chunk, 1, sizeof(chunk), file.get())) > 0) {
-        size += static_cast<uint32_t>(read);
+        hash.Add(chunk, read);
+        package.size += static_cast<uint32_t>(read);
     }
-    return std::ferror(file.get()) == 0;
+    if (std::ferror(file.get()) != 0) {
+        return false;
+    }
+    package.sha256 = hash.HexDigest();
+    return true;
 }
 
 TavStatus Install(ExportCall& call, const char* appletId, const wchar_t* packagePath) {
@@ -34,12 +48,16 @@ TavStatus Install(ExportCall& call, const char* appletId, const wchar_t* package
     if (!IsNamed(appletId) || packagePath == nullptr) {
         return ZorSim::kStatusInvalidArgument;
     }
-    uint32_t size = 0;
-    if (!PackageSize(packagePath, size)) {
+    if (call.Configured().installDelayMs > 0) {
+        Sleep(call.Configured().installDelayMs);
+    }
+    PackageRead package;
+    if (!ReadPackage(packagePath, package)) {
         return ZorSim::kStatusPackageUnreadable;
     }
-    call.Device().installedApplets[appletId] = size;
-    call.Output("bytes", size);
+    call.Device().installedApplets[appletId] = package.size;
+    call.Output("bytes", package.size);
+    call.OutputWord("sha256", package.sha256.c_str());
     return kTavOk;
 }
 

@@ -101,5 +101,6 @@ Settings ReadSettings() {
     settings.journal = key.Text(ZorSim::kJournal);
 
     settings.pumpMessagesIn = Utf8FromWide(key.Text(ZorSim::kPumpMessagesIn).c_str());
+    settings.installDelayMs = key.Dword(ZorSim::kInstallDelayMs, 0);
     return settings;
 }

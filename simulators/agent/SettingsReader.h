@@ -19,6 +19,7 @@ struct Settings {
     std::wstring journal;
 
     std::string pumpMessagesIn;
+    uint32_t installDelayMs = 0;
 };
 
 // Values missing from the registry take their defaults.

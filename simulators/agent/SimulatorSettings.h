@@ -67,4 +67,12 @@ inline constexpr wchar_t kPumpMessagesIn[] = L"PumpMessagesIn";
 inline constexpr wchar_t kDeviceKey[] = L"DeviceKey";
 inline constexpr uint32_t kDeviceKeySize = 64;
 
+// Applets. TAV_Install and TAV_InstallOTPS read the package file while the
+// call runs; their journal line shows the size read and its SHA-256 in 64
+// lower-case hexadecimal digits:
+//   TAV_Install applet="A000" path="C:\\p\\temp-1c-0.vlet" -> 0 bytes=300 sha256=9f86...
+// InstallDelayMs (DWORD, default 0): an install waits this long before it
+// reads its package, as a slow device would, holding the device meanwhile.
+inline constexpr wchar_t kInstallDelayMs[] = L"InstallDelayMs";
+
 }  // namespace ZorSim

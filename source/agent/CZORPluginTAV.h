@@ -5,6 +5,7 @@
 // into the caller's result.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,11 @@ public:
     // appName may be null; it is passed on as it is.
     void GetCaps(const char* appName, int32_t type, int32_t expectedLength, JSObject& result) const;
     void DoFWUpdate(JSObject& result) const;
+    // Installs the applet from packageText (base64, packageTextLength bytes)
+    // or, when there is none, the shipped OATH package for its identifier.
+    void Install(const char* appletId, const char* packageText, size_t packageTextLength, JSObject& result) const;
+    // appletId may be null; it is passed on as it is.
+    void Uninstall(const char* appletId, JSObject& result) const;
 
     void RecvData(const AppIdentity& app, int32_t session, int32_t dataType, int32_t expectedLength,
                   JSObject& result) const;

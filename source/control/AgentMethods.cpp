@@ -55,9 +55,16 @@ STDMETHODIMP CzorPlugin::tavGetVersion(VARIANT* result) {
     return RunResultMethod(result, [this](JSObject& r) { agent_.GetVersion(r); });
 }
 
-STDMETHODIMP CzorPlugin::tavInstall(BSTR, BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavInstall(BSTR appName, BSTR srcFile, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& r) {
+        const ArgText package(srcFile);
+        agent_.Install(ArgText(appName).get(), package.get(), package.str().size(), r);
+    });
+}
 
-STDMETHODIMP CzorPlugin::tavUninstall(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
+STDMETHODIMP CzorPlugin::tavUninstall(BSTR appName, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& r) { agent_.Uninstall(ArgText(appName).get(), r); });
+}
 
 STDMETHODIMP CzorPlugin::tavDoFWUpdate(VARIANT* result) {
     return RunResultMethod(result, [this](JSObject& r) { agent_.DoFWUpdate(r); });

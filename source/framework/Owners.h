@@ -2,6 +2,7 @@
 // Small owners for the platform's handles: each closes its handle exactly once,
 // on every way out.
 #include <windows.h>
+#include <bcrypt.h>
 #include <oleauto.h>
 
 #include <utility>
@@ -70,12 +71,25 @@ struct BstrTraits {
     static void Close(Handle h) { SysFreeString(h); }
 };
 
+struct AlgorithmProviderTraits {
+    using Handle = BCRYPT_ALG_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { BCryptCloseAlgorithmProvider(h, 0); }
+};
+struct HashTraits {
+    using Handle = BCRYPT_HASH_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { BCryptDestroyHash(h); }
+};
+
 using UniqueHKey = UniqueHandle<HKeyTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueFindHandle = UniqueHandle<FindTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueBstr = UniqueHandle<BstrTraits>;
+using UniqueAlgorithmProvider = UniqueHandle<AlgorithmProviderTraits>;
+using UniqueHash = UniqueHandle<HashTraits>;
 
 // A VARIANT cleared on every way out.
 class UniqueVariant {

@@ -1,6 +1,8 @@
 // The file operations of the storage, each confined to the base folder.
 #include <windows.h>
 
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 #include "control/PluginException.h"
@@ -84,13 +86,45 @@ private:
     std::string path_;
 };
 
-void WriteAll(const std::string& path, const uint8_t* data, uint16_t length) {
+// Process-wide and atomic: every new file of the process takes a number of its own.
+std::atomic<uint32_t> g_nextFileNumber{0};
+// Names left by an earlier process of the same id are passed over; this many
+// taken in a row means something else is wrong.
+constexpr int kNewFileAttempts = 64;
+
+std::string NewFileName(const std::string& stem, const std::string& extension) {
+    char numbers[24];
+    std::snprintf(numbers, sizeof(numbers), "-%lx-%x", static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned>(g_nextFileNumber++));
+    return stem + numbers + extension;
+}
+
+UniqueFile CreateNewFile(const std::string& directory, const std::string& stem, const std::string& extension,
+                         std::string& path) {
+    for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
+        path = directory + "\\" + NewFileName(stem, extension);
+        CheckInsideBasePath(path);
+        UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return file;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    throw CPluginException(RetCode::AppletNotWritten);
+}
+
+// A write that comes back short (a full disk) counts as failed.
+bool WriteAll(HANDLE file, const uint8_t* data, size_t length) {
+    static_assert(sizeof(size_t) <= sizeof(DWORD), "one write takes any length");
+    DWORD written = 0;
+    return length == 0 || (WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr) && written == length);
+}
+
+void WriteTemporary(const std::string& path, const uint8_t* data, uint16_t length) {
     UniqueFile file(
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw CPluginException(RetCode::TokenNotCreated);
-    DWORD written = 0;
-    if (length > 0 && (!WriteFile(file.get(), data, length, &written, nullptr) || written != length))
-        throw CPluginException(RetCode::Unexpected);
+    if (!WriteAll(file.get(), data, length)) throw CPluginException(RetCode::Unexpected);
     // On disk before it gets its name, so a crash never leaves a named file torn.
     if (!FlushFileBuffers(file.get())) throw CPluginException(RetCode::Unexpected);
 }
@@ -125,6 +159,19 @@ bool FindFile(const std::string& directory, const std::string& name) {
     return SearchFile(directory, name);
 }
 
+std::string WriteUniqueFile(const std::string& directory, const std::string& stem, const std::string& extension,
+                            const uint8_t* data, size_t length) {
+    if (data == nullptr && length > 0) throw std::invalid_argument("No data to write");
+    std::string path;
+    UniqueFile file = CreateNewFile(directory, stem, extension, path);
+    if (!WriteAll(file.get(), data, length)) {
+        file.reset();
+        DeleteFileA(path.c_str());
+        throw CPluginException(RetCode::AppletNotWritten);
+    }
+    return path;
+}
+
 uint32_t ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data) {
     CheckInsideBasePath(path);
     UniqueFile file(
@@ -147,9 +194,7 @@ void WriteWholeFile(const std::string& path, const uint8_t* data, uint16_t lengt
     UniqueFile file(
         CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw CPluginException(RetCode::TokenNotCreated);
-    DWORD written = 0;
-    if (length > 0 && (!WriteFile(file.get(), data, length, &written, nullptr) || written != length))
-        throw CPluginException(RetCode::Unexpected);
+    if (!WriteAll(file.get(), data, length)) throw CPluginException(RetCode::Unexpected);
 }
 
 bool FindPlainFile(const std::string& directory, const std::string& name) {
@@ -172,7 +217,7 @@ bool WriteNewFile(const std::string& path, const uint8_t* data, uint16_t length)
     // the temporary file is too.
     const std::string canonical = CanonicalizePath(path);
     TemporaryFile temporary(canonical.substr(0, canonical.rfind('\\')));
-    WriteAll(temporary.path(), data, length);
+    WriteTemporary(temporary.path(), data, length);
     if (!MoveFileExA(temporary.path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         if (Exists(path)) return false;
         throw CPluginException(RetCode::TokenNotCreated);

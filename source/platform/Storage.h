@@ -3,6 +3,7 @@
 // ANSI code page. Every file operation first proves its path lies inside the
 // base folder and otherwise throws std::runtime_error("Platform operation
 // attempted outside of base path") before touching the disk.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,14 @@ bool ListDirectory(const std::string& directory, std::vector<std::string>& names
 // Whether a file of exactly that name (letter case included) is in directory,
 // or in a sub-directory matching the name, searched the same way.
 bool FindFile(const std::string& directory, const std::string& name);
+// Writes data to a new file of its own in directory and answers its path.
+// The name is stem, "-", numbers that tell this process and call apart, and
+// extension; the file is created exclusively, so two writers never share one
+// (a name found taken is passed over for the next). Throws CPluginException
+// 15 when no file can be created there or the data is not written in full;
+// a file it created is then removed.
+std::string WriteUniqueFile(const std::string& directory, const std::string& stem, const std::string& extension,
+                            const uint8_t* data, size_t length);
 // The whole file into a new caller-owned array; returns its size. Throws
 // CPluginException 20 when the file cannot be opened or read.
 uint32_t ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data);
