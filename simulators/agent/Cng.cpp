@@ -11,24 +11,9 @@
 
 namespace {
 
-struct AlgorithmTraits {
-    using Handle = BCRYPT_ALG_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct KeyTraits {
-    using Handle = BCRYPT_KEY_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { BCryptDestroyKey(h); }
-};
-struct HashTraits {
-    using Handle = BCRYPT_HASH_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { BCryptDestroyHash(h); }
-};
-using UniqueAlgorithm = OrvexWebAPI::UniqueHandle<AlgorithmTraits>;
-using UniqueKey = OrvexWebAPI::UniqueHandle<KeyTraits>;
-using UniqueHash = OrvexWebAPI::UniqueHandle<HashTraits>;
+using UniqueAlgorithm = OrvexWebAPI::UniqueAlgorithmProvider;
+using OrvexWebAPI::UniqueCryptKey;
+using OrvexWebAPI::UniqueHash;
 
 void Require(NTSTATUS status, const char* step) {
     if (!BCRYPT_SUCCESS(status)) {
@@ -68,7 +53,7 @@ std::array<uint8_t, N> Hmac(LPCWSTR name, ByteView key, std::initializer_list<By
 
 struct AesCbc {
     UniqueAlgorithm algorithm;
-    UniqueKey key;
+    UniqueCryptKey key;
 };
 
 AesCbc AesCbcKey(ByteView key) {

@@ -81,6 +81,11 @@ struct HashTraits {
     static Handle Invalid() { return nullptr; }
     static void Close(Handle h) { BCryptDestroyHash(h); }
 };
+struct CryptKeyTraits {
+    using Handle = BCRYPT_KEY_HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { BCryptDestroyKey(h); }
+};
 
 using UniqueHKey = UniqueHandle<HKeyTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
@@ -90,6 +95,7 @@ using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueBstr = UniqueHandle<BstrTraits>;
 using UniqueAlgorithmProvider = UniqueHandle<AlgorithmProviderTraits>;
 using UniqueHash = UniqueHandle<HashTraits>;
+using UniqueCryptKey = UniqueHandle<CryptKeyTraits>;
 
 // A VARIANT cleared on every way out.
 class UniqueVariant {
