@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@ namespace {
 using namespace ProvisioningTesting;
 using AgentTesting::DecodedOf;
 using AgentTesting::IntOf;
-using AgentTesting::TextOf;
 using OrvexWebAPI::AppIdentity;
 using OrvexWebAPI::CZORPluginTAV;
 using OrvexWebAPI::JSObject;

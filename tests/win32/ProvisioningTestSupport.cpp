@@ -1,6 +1,7 @@
 #include "ProvisioningTestSupport.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "AgentSimulatorFixture.h"
@@ -25,7 +26,9 @@ constexpr size_t kNonceSize = 16;
 }  // namespace
 
 Bytes ProvisionFor(const Bytes& hello) {
-    Bytes message = {'Z', 'S', 'I', 'M', 1, 2, 46, 0};
+    static const uint8_t kHeader[] = {'Z', 'S', 'I', 'M', 1, 2, 46, 0};
+    Bytes message(std::begin(kHeader), std::end(kHeader));
+    message.reserve(54);
     if (hello.size() >= kHelloNonceAt + kNonceSize)
         message.insert(message.end(), hello.begin() + kHelloNonceAt, hello.begin() + kHelloNonceAt + kNonceSize);
     message.push_back(6);
