@@ -1,6 +1,14 @@
 // The example page: what a web page does with the control, run against the
 // simulated agent. Every answer is a result object read property by property.
 
+// A list (such as "tokenFileNames") reads element by element, as [a,b].
+function text(value) {
+    if (value === null || typeof value != "object") return String(value);
+    var items = [];
+    for (var i = 0; i < value.length; ++i) items.push(String(value[i]));
+    return "[" + items.join(",") + "]";
+}
+
 function show(label, result, keys) {
     if (result === null || typeof result != "object") {
         host.log(label + ":", result);
@@ -9,7 +17,7 @@ function show(label, result, keys) {
     var parts = [label + ":"];
     for (var i = 0; i < keys.length; ++i) {
         var value = result[keys[i]];
-        if (value !== undefined) parts.push(keys[i] + "=" + String(value).replace(/\n/g, "\\n"));
+        if (value !== undefined) parts.push(keys[i] + "=" + text(value).replace(/\n/g, "\\n"));
     }
     host.log(parts.join(" "));
 }
@@ -46,6 +54,71 @@ if (caps.fnRetCode == 11) {
 }
 
 // A third-generation agent works per application instance, started by the
-// first provisioning or OTP call for the name; none ran here, so it is 0.
+// first provisioning or OTP call for the name; none ran yet, so it is 0.
 show("getInstanceID", plugin.getInstanceID("demo-app"), codes.concat(["instanceID"]));
+
+// Provisioning: the page relays messages between its server and the agent.
+// The server's side is host/demo/simulated_server.js; a real page posts the
+// agent's messages to its server and hands the answers back. Every output is
+// asked for with no room first, then with the length the agent names.
+var app = "demo-app";
+var tokenFile = "demoToken";
+function negotiated(label, call, lengthKey, keys) {
+    var asked = call(0);
+    show(label + "(0)", asked, codes.concat([lengthKey]));
+    if (asked.fnRetCode != 11) return asked;
+    var answer = call(asked[lengthKey]);
+    show(label + "(" + asked[lengthKey] + ")", answer, codes.concat(keys));
+    return answer;
+}
+
+// A token file of that name from an earlier run would make the store answer 18.
+var listed = plugin.tavEnumerateTokensDomainBinding();
+for (var i = 0; listed.tokenFileNames && i < listed.tokenFileNames.length; ++i) {
+    if (listed.tokenFileNames[i] == tokenFile)
+        show("tavDeleteTokenDomainBinding (earlier run)", plugin.tavDeleteTokenDomainBinding(tokenFile), codes);
+}
+
+var started = plugin.tavStartProvisioning(app);
+show("tavStartProvisioning", started, codes.concat(["sessionHandle"]));
+var session = started.sessionHandle;
+var hello = negotiated("tavReceiveData hello", function (length) {
+    return plugin.tavReceiveData(app, session, 600, length);
+}, "requiredDataLen", ["b64Data"]);
+// The server answers the hello with the secret, 6 digits and counter 0 (the RFC 4226 test secret).
+var provision = SimulatedServer.provision(hello.b64Data, "12345678901234567890", 6, 0);
+show("tavSendData provision", plugin.tavSendData(app, session, 600, provision), codes);
+var ack = negotiated("tavReceiveData acknowledge", function (length) {
+    return plugin.tavReceiveData(app, session, 600, length);
+}, "requiredDataLen", ["b64Data"]);
+if (ack.fnRetCode == 0) {
+    var taken = SimulatedServer.readAcknowledge(ack.b64Data);
+    host.log("the agent took", taken.digits, "digits from counter", taken.counter + ", token of", taken.tokenSize,
+             "bytes to come");
+}
+// -1 (true) binds the stored token to this page's origin; no second binding domain.
+var end = negotiated("tavEndProvisioningDomainBinding", function (length) {
+    return plugin.tavEndProvisioningDomainBinding(app, session, length, tokenFile, -1, "");
+}, "requiredEncTokenLen", ["b64EncToken"]);
+
+show("tavEnumerateTokensDomainBinding", plugin.tavEnumerateTokensDomainBinding(), codes.concat(["tokenFileNames"]));
+show("getInstanceID", plugin.getInstanceID(app), codes.concat(["instanceID"]));
+
+// Passwords: the first from the token file; the control does not write the
+// advanced token back, so each next one comes from the token the last call
+// answered, given as text.
+var token = "";
+for (var n = 1; n <= 3; ++n) {
+    var file = token == "" ? tokenFile : "";
+    var label = "tavGetOTP #" + n + (file != "" ? " from the file " + file : " from the last token");
+    var asked = plugin.tavGetOTP(app, 0, token, "", 0, 0, file);
+    show(label + " (0, 0)", asked, codes.concat(["requiredOTPDataLen", "requiredEncTokenDataLen"]));
+    var otp = plugin.tavGetOTP(app, 0, token, "", asked.requiredOTPDataLen, asked.requiredEncTokenDataLen, file);
+    show(label + " (" + asked.requiredOTPDataLen + ", " + asked.requiredEncTokenDataLen + ")", otp,
+         codes.concat(["OTP", "b64OTP"]));
+    token = otp.b64EncToken || "";
+}
+
+show("tavDeleteTokenDomainBinding", plugin.tavDeleteTokenDomainBinding(tokenFile), codes);
+show("tavEnumerateTokensDomainBinding", plugin.tavEnumerateTokensDomainBinding(), codes.concat(["tokenFileNames"]));
 show("tavDeInit", plugin.tavDeInit(), codes);

@@ -18,11 +18,10 @@ uint16_t CapacityFor(int32_t expectedLength) {
 OutputBuffer::OutputBuffer(int32_t expectedLength)
     : size_(CapacityFor(expectedLength)), bytes_(std::make_unique<uint8_t[]>(size_)), length_(size_) {}
 
-std::string OutputBuffer::Encoded() const {
-    // An agent that reports more than it was given must not make us read past the buffer.
-    const uint32_t count = std::min<uint32_t>(length_, size_);
-    return EncodeBase64(bytes_.get(), count);
-}
+// An agent that reports more than it was given must not make us read past the buffer.
+uint16_t OutputBuffer::Written() const { return std::min(length_, size_); }
+
+std::string OutputBuffer::Encoded() const { return EncodeBase64(bytes_.get(), Written()); }
 
 InputBytes::InputBytes(const char* base64Text, size_t textLength) {
     if (base64Text != nullptr && textLength > 0) bytes_ = DecodeBase64(base64Text, textLength);

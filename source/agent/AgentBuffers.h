@@ -26,7 +26,9 @@ public:
     uint16_t* length() { return &length_; }
     uint8_t* data() { return bytes_.get(); }
     uint16_t Length() const { return length_; }
-    // The bytes the agent reported written, never more than the buffer holds.
+    // How many of the bytes the agent reported written the buffer holds.
+    uint16_t Written() const;
+    // Those bytes as base64 text.
     std::string Encoded() const;
 
 private:
@@ -35,11 +37,18 @@ private:
     uint16_t length_;
 };
 
+// Base64 text from script with its length in bytes; text is null when absent.
+struct Base64Text {
+    const char* text = nullptr;
+    size_t length = 0;
+};
+
 // Input bytes decoded from script's base64 text; absent or empty text gives
 // no bytes. data() is never null, so the agent always gets a buffer.
 class InputBytes {
 public:
     InputBytes(const char* base64Text, size_t textLength);
+    explicit InputBytes(const Base64Text& base64) : InputBytes(base64.text, base64.length) {}
 
     const uint8_t* data() const;
     uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
@@ -55,6 +64,7 @@ struct OutputKeys {
     const char* dataKey;
 };
 inline constexpr OutputKeys kDataKeys{"requiredDataLen", "b64Data"};
+inline constexpr OutputKeys kEncTokenKeys{"requiredEncTokenLen", "b64EncToken"};
 
 // Writes "fnRetCode" and, by the status, the length or the data of out.
 void WriteOutput(JSObject& result, TavStatus status, const OutputBuffer& out, const OutputKeys& keys);

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "agent/AgentBuffers.h"
 #include "agent/AgentExportSlots.h"
 #include "agent/AppIdentity.h"
 #include "framework/Owners.h"
@@ -19,6 +20,28 @@
 namespace OrvexWebAPI {
 
 struct AgentOperation;
+
+// Where EndProvisioning stores the token: nowhere without a file name; else
+// unbound without origin, or bound to the origin and the binding domain
+// (each may be null).
+struct TokenFileTarget {
+    const char* origin = nullptr;
+    const char* bindingDomain = nullptr;
+    const char* fileName = nullptr;
+};
+
+// What GetOTP hands the agent besides the identity. The token is the text
+// when it is not empty, else the token file of that name (origin folder,
+// then unbound), else none.
+struct OtpRequest {
+    int32_t session = 0;
+    Base64Text token;
+    Base64Text vendorData;
+    uint16_t expectedOtpLength = 0;
+    uint16_t expectedTokenLength = 0;
+    const char* origin = nullptr;
+    const char* fileName = nullptr;
+};
 
 class CZORPluginTAV {
 public:
@@ -56,8 +79,25 @@ public:
     // appletId may be null; it is passed on as it is.
     void Uninstall(const char* appletId, JSObject& result) const;
 
+    // The provisioning session (AgentProvisioning.cpp). An expected length
+    // is script's, of which the agent is told the low 16 bits.
+    void StartProvisioning(const AppIdentity& app, JSObject& result) const;
+    void SendData(const AppIdentity& app, int32_t session, int32_t dataType, const Base64Text& data,
+                  JSObject& result) const;
     void RecvData(const AppIdentity& app, int32_t session, int32_t dataType, int32_t expectedLength,
                   JSObject& result) const;
+    void SendAndRecvData(const AppIdentity& app, int32_t session, int32_t dataType, const Base64Text& input,
+                         int32_t expectedLength, JSObject& result) const;
+    void ProcessSVP(const char* appName, int32_t session, const Base64Text& data, JSObject& result) const;
+    void GetSVP(const char* appName, int32_t session, int32_t expectedLength, JSObject& result) const;
+    // Stores the token when the target names a file; the store's codes
+    // reach "pluginRetCode" and "b64EncToken" stays.
+    void EndProvisioning(const AppIdentity& app, int32_t session, int32_t expectedLength, const TokenFileTarget& target,
+                         JSObject& result) const;
+
+    // A one-time password from a token (AgentOneTimePassword.cpp). A token
+    // file named but not found answers 20 without calling the agent.
+    void GetOTP(const AppIdentity& app, const OtpRequest& request, JSObject& result) const;
 
     void StartInstance(const char* appName, TavEventCallback3 callback, void* context, JSObject& result) const;
     void StopInstance(uint32_t instanceId, JSObject& result) const;

@@ -118,8 +118,11 @@ TEST(AgentBuffers, EncodesNoMoreThanTheBufferHolds) {
     out.data()[2] = 'c';
     *out.length() = 2;
     EXPECT_EQ(out.Encoded(), OrvexWebAPI::EncodeBase64(reinterpret_cast<const uint8_t*>("ab"), 2));
+    EXPECT_EQ(out.Written(), 2u);
     *out.length() = 400;  // an agent reporting more than it was given
     EXPECT_EQ(out.Encoded(), OrvexWebAPI::EncodeBase64(reinterpret_cast<const uint8_t*>("abc"), 3));
+    // What a token file is written from.
+    EXPECT_EQ(out.Written(), 3u);
 }
 
 // Only status 11 names the length and only status 0 with bytes written
