@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulatorInterface.h"
+#include "DisplaySimulatorInterface.h"
 #include "display/StdImageRecord.h"
 
 namespace ZorSimDisplay {
@@ -51,13 +51,15 @@ struct Device {
     ZorSimDisplayView counts{};
 };
 
+// The one device of the library and its lock (Device.cpp).
+Device& TheDevice();
+std::mutex& DeviceLock();
+
 // Runs work with the device locked and answers what it answers.
 template <class Work>
 auto WithDevice(Work&& work) {
-    static std::mutex lock;
-    static Device device;
-    std::lock_guard<std::mutex> guard(lock);
-    return work(device);
+    std::lock_guard<std::mutex> guard(DeviceLock());
+    return work(TheDevice());
 }
 
 }  // namespace ZorSimDisplay

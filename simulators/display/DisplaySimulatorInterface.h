@@ -16,6 +16,11 @@ inline constexpr MekStatus kNoSuchImage = 5;           // no image of that id in
 inline constexpr MekStatus kMalformedRecord = 6;       // not a standard image record
 inline constexpr MekStatus kWindowGone = 7;            // the session's window does not exist (any more)
 inline constexpr MekStatus kUnsupportedImageKind = 8;  // a record of a kind other than 1, 2 or 3
+inline constexpr MekStatus kEventsRefused = 9;         // MEKRegisterEvents while kRefuseEventsVariable is set
+
+// Set in the calling process's environment (to anything), event
+// registrations are refused, as by a device whose event channel is down.
+inline constexpr char kRefuseEventsVariable[] = "ZORSIM_DISPLAY_REFUSE_EVENTS";
 
 }  // namespace ZorSimDisplay
 
