@@ -14,7 +14,7 @@ void CzorPlugin::MekCreateStdImage(const StdImageRequest& request, JSObject& res
     uint32_t height = 0;
     display_->CreateStdImage(display_state_.session, request, width, height, result);
     if (result.Property(kFnRetCode).ToInt() != 0) return;
-    DisplayHooks::Install(this, DisplayHookProceduresOfDelivery());
+    DisplayHooks::Install(this, DeliveryHookProcedures());
     display_->RepaintImage(display_state_.session, display_state_.imageId, result);
     pointer_input_.imageWidth = static_cast<int32_t>(width);
     pointer_input_.imageHeight = static_cast<int32_t>(height);

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "display/DisplayEntryPoints.h"

@@ -14,7 +14,7 @@ LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
 uint32_t MEK_API OnDisplayEvent(const void*) { return 0; }
 
 // Event delivery is not built yet: every hook passes its message on.
-const DisplayHookProcedures& DisplayHookProceduresOfDelivery() {
+const DisplayHookProcedures& DeliveryHookProcedures() {
     static const DisplayHookProcedures procedures = {PassOn, PassOn, PassOn};
     return procedures;
 }

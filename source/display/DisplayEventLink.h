@@ -9,6 +9,6 @@ namespace OrvexWebAPI {
 // Handed to MEKRegisterEvents; may run on a thread of the library's.
 uint32_t MEK_API OnDisplayEvent(const void* eventRecord);
 // The procedures installed as the display hooks.
-const DisplayHookProcedures& DisplayHookProceduresOfDelivery();
+const DisplayHookProcedures& DeliveryHookProcedures();
 
 }  // namespace OrvexWebAPI
