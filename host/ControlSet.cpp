@@ -53,3 +53,11 @@ void ControlSet::CloseAll() {
     }
     factory_.Release();
 }
+
+HWND ControlSet::WindowOf(IUnknown* object) const {
+    ComPtr<IUnknown> identity;
+    if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&identity)))) return nullptr;
+    for (const auto& control : controls_)
+        if (control->Is(identity.Get())) return control->Window();
+    return nullptr;
+}

@@ -25,6 +25,8 @@ public:
     // Closes the control whose page object `control` is and drops the host's
     // references to it; false when it is not one of the page's controls.
     bool Remove(IUnknown* control);
+    // The window of the control whose page object `control` is, or null.
+    HWND WindowOf(IUnknown* control) const;
     // Closes every control, then lets go of the factory.
     void CloseAll();
 

@@ -5,6 +5,7 @@
 #include "ConsoleText.h"
 #include "HostFiles.h"
 #include "MessagePump.h"
+#include "Screenshot.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -21,6 +22,7 @@ const DispatchMember<HostObject> HostObject::kMembers[] = {
     {L"removeDirectory", false, &HostObject::RemoveFolder},
     {L"env", false, &HostObject::Environment},
     {L"url", true, &HostObject::Url},
+    {L"screenshot", false, &HostObject::Screenshot},
 };
 const size_t HostObject::kMemberCount = sizeof kMembers / sizeof kMembers[0];
 const wchar_t HostObject::kObjectName[] = L"host";
@@ -117,3 +119,11 @@ void HostObject::Environment(const ScriptArgs& args, ScriptResult& result) {
 }
 
 void HostObject::Url(const ScriptArgs&, ScriptResult& result) { SetOptionalText(result, url_); }
+
+void HostObject::Screenshot(const ScriptArgs& args, ScriptResult& result) {
+    const VARIANT& value = args.Value(0);
+    IUnknown* object = V_VT(&value) == VT_DISPATCH ? V_DISPATCH(&value) : nullptr;
+    const HWND window = controls_.WindowOf(object);
+    if (window == nullptr) throw HostError{L"the first argument must be a control of the page with a window"};
+    result.SetText(CaptureWindowPng(window, args.Text(1, L"path")));
+}

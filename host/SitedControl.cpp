@@ -60,3 +60,10 @@ void SitedControl::Close() {
     scripted_.Reset();
     control_.Reset();
 }
+
+HWND SitedControl::Window() const {
+    Microsoft::WRL::ComPtr<IOleWindow> window;
+    HWND handle = nullptr;
+    if (control_ && SUCCEEDED(control_.As(&window))) window->GetWindow(&handle);
+    return handle;
+}

@@ -27,6 +27,8 @@ public:
     bool Is(IUnknown* identity) const { return scripted_.Get() == identity; }
     // The page object that script holds for the control.
     Microsoft::WRL::ComPtr<IDispatch> Dispatch() const { return scripted_; }
+    // The control's in-place window, or null.
+    HWND Window() const;
     // Deactivates and closes the control and takes its site away; the host
     // holds no reference afterwards.
     void Close();

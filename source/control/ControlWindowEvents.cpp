@@ -12,8 +12,10 @@ void CzorPlugin::OnWindowCreated() {
     if (display_window_ != nullptr && display_window_ != window) WindowRegistry::Leave(display_window_, this);
     WindowRegistry::Enter(window, GetParent(window), this);
     display_window_ = window;
-    display_state_ = DisplayState{};
-    image_shown_ = 0;
+    // An image shown in a window made before is gone with it. The session and
+    // the initialisation stay this control's: forgetting their handles would
+    // leave the session open and the library initialised for good.
+    ForgetImage();
     pointer_input_ = PointerInputState{};
     // The agent initialisations this control made before its window came (a
     // hidden control gets one only when it shows) stay its own: forgetting
@@ -35,8 +37,5 @@ void CzorPlugin::OnFocusGained() {
 void CzorPlugin::RepaintIfImageShown() {
     if (image_shown_ != 0 && display_ && display_->ImageActive()) RepaintProtectedImage();
 }
-
-// Not built yet: nothing asks the display library to repaint until the display session is built.
-void CzorPlugin::RepaintProtectedImage() {}
 
 }  // namespace OrvexWebAPI

@@ -52,12 +52,6 @@ void CzorPlugin::FinalRelease() {
     if (AgentInitCount() != 0) TavDeInitAtRelease();
 }
 
-// Not built yet: no display session is closed until the display session is built.
-void CzorPlugin::CloseDisplayAtRelease() {
-    if (image_shown_ == 0 || !display_ || display_state_.initHandle == 0) return;
-    image_shown_ = 0;
-}
-
 STDMETHODIMP CzorPlugin::getVersion(BSTR* result) {
     if (result == nullptr) return E_POINTER;
     *result = SysAllocString(kProductVersionW);

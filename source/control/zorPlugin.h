@@ -140,8 +140,20 @@ private:
     void RepaintProtectedImage();
     // Empties every callback slot (control/CallbackMethods.cpp).
     void ReleaseScriptObjects() override;
-    // Release steps of the display side (control/zorPlugin.cpp).
-    void CloseDisplayAtRelease();
+    // The display session and images as this page uses them
+    // (control/DisplayLifecycle.cpp, control/DisplayImages.cpp).
+    void MekInit(int32_t commsMode, const char* appletId, JSObject& result);
+    void MekEstablishSession(JSObject& result);
+    void MekCloseSession(JSObject& result);
+    void MekDeInit(JSObject& result);
+    void MekCreateStdImage(const StdImageRequest& request, JSObject& result);
+    void MekRepaintImage(JSObject& result);
+    // Clears what belongs to a shown image; the session and initialisation stay.
+    void ForgetImage();
+    // Closes this control's open session and gives back the display
+    // initialisations it holds, the library's last one deinitialising it;
+    // never throws.
+    void CloseDisplayAtRelease() noexcept;
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).
     void GiveBackAgent(int32_t initialisations, JSObject& out) noexcept;
     void RestoreAgentIfTakenMeanwhile();
@@ -153,6 +165,10 @@ private:
     // The window the display library draws over.
     HWND display_window_ = nullptr;
     int32_t image_shown_ = 0;
+    int32_t remote_image_ = 0;
+    // Successful mekInit calls of this control not yet given back; the
+    // process-wide count (control/DisplayInitCounter.h) is their sum over all controls.
+    int32_t display_initialisations_ = 0;
     PointerInputState pointer_input_;
     // Successful tavInit calls of this control not yet given back; the
     // process-wide count (control/AgentInitCounter.h) is their sum over all controls.

@@ -1,7 +1,11 @@
 #pragma once
 // CZORPluginMEK: the control's adapter over the secure-display library. It
 // loads the library from the install folder once, when it is made, and binds
-// all of its entry points or none.
+// all of its entry points or none. Each wrapper runs one call frame: it
+// presets "pluginRetCode" 13 and "fnRetCode" 34 (no call made), answers 10
+// without a library and 11 without the entry point, otherwise 0 and the
+// library's status unchanged; anything thrown becomes 13 with what was
+// written kept. Every wrapper returns true.
 #include <windows.h>
 
 #include <cstdint>
@@ -9,8 +13,25 @@
 
 #include "display/DisplayEntryPoints.h"
 #include "framework/Owners.h"
+#include "script/JSObject.h"
 
 namespace OrvexWebAPI {
+
+// What a page asks of a standard image; texts are null when absent.
+struct StdImageRequest {
+    int32_t imageType = 0;
+    uint32_t imageId = 0;
+    const char* position = nullptr;  // {x,y}
+    const char* imageSize = nullptr;
+    int32_t imageColor = 0;
+    const char* buttonSize = nullptr;
+    int32_t buttonColor = 0;
+    int32_t fontColor = 0;
+    int32_t captchaLength = 0;
+    const char* logoSize = nullptr;
+    const char* logo = nullptr;  // base64 pixels, 3 bytes each
+    size_t logoLength = 0;       // bytes of the logo text
+};
 
 class CZORPluginMEK {
 public:
@@ -30,8 +51,42 @@ public:
     bool ImageActive() const { return image_active_ != 0; }
     const DisplayEntryPoints& EntryPoints() const { return entry_points_; }
 
+    // Status 0: initialised, no image active.
+    bool Init(uint32_t commsMode, const char* appletId, uint32_t& initHandle, JSObject& result);
+    // Clears both flags whatever the status.
+    bool DeInit(uint32_t initHandle, JSObject& result);
+    bool EstablishSession(HWND window, uint32_t& session, uint32_t initHandle, JSObject& result);
+    // Clears the image-active flag whatever the status.
+    bool CloseSession(uint32_t session, JSObject& result);
+    // Status 0: image active, "ImageId", and the record's width and height handed out.
+    bool CreateStdImage(uint32_t session, const StdImageRequest& request, uint32_t& width, uint32_t& height,
+                        JSObject& result);
+    // A point text that ParsePair refuses calls nothing ("fnRetCode" 34).
+    bool MouseDown(uint32_t session, uint32_t imageId, const char* point, JSObject& result);
+    bool MouseUp(uint32_t session, uint32_t imageId, const char* point, JSObject& result);
+    bool SubmitInput(uint32_t session, uint32_t imageId, uint32_t length, const wchar_t* text, JSObject& result);
+    bool ReleaseImage(uint32_t session, uint32_t imageId, JSObject& result);
+    bool ClearInput(uint32_t session, uint32_t imageId, JSObject& result);
+    // Calls the library only while an image is active.
+    bool RepaintImage(uint32_t session, uint32_t imageId, JSObject& result);
+    // Status 0: "version".
+    bool GetVersion(JSObject& result);
+    // "status": the library's text in the ANSI code page, cut to 127 bytes
+    // on a character boundary.
+    bool StatusToString(int32_t status, JSObject& result);
+    bool RegisterEvents(uint32_t session, MekEventCallback callback, HWND window, JSObject& result);
+
 private:
     void Load();
+    // The frame around one library call: `call(entry)` answers the status,
+    // or nothing when it made no call; `after(status)` runs once a status
+    // was written.
+    template <class Entry, class Call, class After>
+    bool RunCall(Entry entry, JSObject& result, Call&& call, After&& after) const;
+    template <class Entry, class Call>
+    bool RunCall(Entry entry, JSObject& result, Call&& call) const {
+        return RunCall(entry, result, call, [](MekStatus) {});
+    }
 
     std::string platform_tag_;
     UniqueModule library_;

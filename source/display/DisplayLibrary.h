@@ -28,31 +28,31 @@ using MekEventCallback = uint32_t(MEK_API*)(const void* eventRecord);
 // is two 16-bit values {x, y}; text is 8-bit (the applet) or UTF-16 (input,
 // status text). An in/out length holds the capacity on entry and the length
 // on return.
-#define MEK_DISPLAY_ENTRY_POINTS(X)                                                                               \
-    X(MEKInit, (uint32_t commsMode, const char* appletId, uint32_t* initHandle))                                  \
-    X(MEKDeInit, (uint32_t initHandle))                                                                           \
-    /* request: {window handle, 0xFFFF, initialisation handle} */                                                 \
-    X(MEKEstablishSession, (const uint32_t* request, uint32_t* session))                                          \
-    X(MEKCloseSession, (uint32_t session))                                                                        \
+#define MEK_DISPLAY_ENTRY_POINTS(X)                                                                                 \
+    X(MEKInit, (uint32_t commsMode, const char* appletId, uint32_t* initHandle))                                    \
+    X(MEKDeInit, (uint32_t initHandle))                                                                             \
+    /* request: {window handle, 0xFFFF, initialisation handle} */                                                   \
+    X(MEKEstablishSession, (const uint32_t* request, uint32_t* session))                                            \
+    X(MEKCloseSession, (uint32_t session))                                                                          \
     X(MEKCreateStdImage, (uint32_t session, const uint16_t* position, const uint8_t* record, uint32_t recordLength, \
-                          uint32_t reserved1, uint32_t reserved2))                                                \
-    X(MEKMouseDown, (uint32_t session, uint32_t imageId, const uint16_t* point))                                  \
-    X(MEKMouseUp, (uint32_t session, uint32_t imageId, const uint16_t* point))                                    \
-    X(MEKSubmitInput, (uint32_t session, uint32_t imageId, uint32_t length, const wchar_t* text))                 \
-    /* no buffer: sets the length needed */                                                                       \
-    X(MEKSubmitInputAndGetResponse, (uint32_t session, uint32_t imageId, uint32_t* length, uint8_t* buffer))      \
-    X(MEKReleaseImage, (uint32_t session, uint32_t imageId))                                                      \
-    X(MEKClearInput, (uint32_t session, uint32_t imageId))                                                        \
-    X(MEKSetStreamKey, (uint32_t session, uint32_t keyLength, const uint8_t* key))                                \
-    X(MEKSubmitFrame, (uint32_t session, uint32_t imageId, const uint16_t* position, uint32_t frameLength,        \
-                       const uint8_t* frame))                                                                     \
-    X(MEKSendRecv, (uint32_t initHandle, uint32_t session, uint32_t dataType, uint32_t inputLength,                \
-                    const uint8_t* input, uint32_t* replyLength, uint8_t* reply, uint32_t commandId))             \
-    X(MEKRepaintImage, (uint32_t session, uint32_t imageId))                                                      \
-    X(MEKGetVersion, (uint32_t * version))                                                                        \
-    /* capacity in characters; the text is NUL-terminated */                                                      \
-    X(MEKStatusToString, (wchar_t * buffer, uint32_t capacity, MekStatus status))                                 \
-    /* eventMask points at a 32-bit mask; events go to callback with window in their record */                    \
+                          uint32_t reserved1, uint32_t reserved2))                                                  \
+    X(MEKMouseDown, (uint32_t session, uint32_t imageId, const uint16_t* point))                                    \
+    X(MEKMouseUp, (uint32_t session, uint32_t imageId, const uint16_t* point))                                      \
+    X(MEKSubmitInput, (uint32_t session, uint32_t imageId, uint32_t length, const wchar_t* text))                   \
+    /* no buffer: sets the length needed */                                                                         \
+    X(MEKSubmitInputAndGetResponse, (uint32_t session, uint32_t imageId, uint32_t * length, uint8_t * buffer))      \
+    X(MEKReleaseImage, (uint32_t session, uint32_t imageId))                                                        \
+    X(MEKClearInput, (uint32_t session, uint32_t imageId))                                                          \
+    X(MEKSetStreamKey, (uint32_t session, uint32_t keyLength, const uint8_t* key))                                  \
+    X(MEKSubmitFrame,                                                                                               \
+      (uint32_t session, uint32_t imageId, const uint16_t* position, uint32_t frameLength, const uint8_t* frame))   \
+    X(MEKSendRecv, (uint32_t initHandle, uint32_t session, uint32_t dataType, uint32_t inputLength,                 \
+                    const uint8_t* input, uint32_t* replyLength, uint8_t* reply, uint32_t commandId))               \
+    X(MEKRepaintImage, (uint32_t session, uint32_t imageId))                                                        \
+    X(MEKGetVersion, (uint32_t * version))                                                                          \
+    /* capacity in characters; the text is NUL-terminated */                                                        \
+    X(MEKStatusToString, (wchar_t * buffer, uint32_t capacity, MekStatus status))                                   \
+    /* eventMask points at a 32-bit mask; events go to callback with window in their record */                      \
     X(MEKRegisterEvents, (uint32_t session, const uint32_t* eventMask, MekEventCallback callback, void* window))
 
 // One pointer type per entry point: MEKInitFn, MEKRegisterEventsFn, ...

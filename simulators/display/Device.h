@@ -1,0 +1,65 @@
+#pragma once
+// The simulated display device: whether it is initialised, its sessions, the
+// image each session shows and the layout of that image, under one lock.
+// Nothing runs while the lock is held but reading and changing this state;
+// drawing works on a copy.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DisplaySimulatorInterface.h"
+#include "display/StdImageRecord.h"
+
+namespace ZorSimDisplay {
+
+struct Box {
+    int32_t left, top, right, bottom;
+};
+
+// One button of a PIN pad, where it was drawn: kept for hit-testing.
+struct PadButton {
+    char digit;
+    Box box;
+};
+
+struct ShownImage {
+    OrvexWebAPI::StdImageFields fields;
+    std::vector<uint8_t> logo;       // logo width x height pixels, R, G, B each; empty without
+    Box area;                        // the image, in window client coordinates
+    std::vector<PadButton> buttons;  // kinds 1 and 2
+    std::string captcha;             // kind 3: the digits drawn
+};
+
+struct Session {
+    HWND window = nullptr;
+    bool eventsRegistered = false;
+    MekEventCallback callback = nullptr;
+    std::optional<ShownImage> image;
+};
+
+struct Device {
+    bool initialised = false;
+    uint32_t initHandle = 0;
+    uint32_t nextInitHandle = 0x4D450001;
+    uint32_t nextSession = 0x53000001;
+    std::map<uint32_t, Session> sessions;
+    ZorSimDisplayView counts{};
+};
+
+// The one device of the library and its lock (Device.cpp).
+Device& TheDevice();
+std::mutex& DeviceLock();
+
+// Runs work with the device locked and answers what it answers.
+template <class Work>
+auto WithDevice(Work&& work) {
+    std::lock_guard<std::mutex> guard(DeviceLock());
+    return work(TheDevice());
+}
+
+}  // namespace ZorSimDisplay

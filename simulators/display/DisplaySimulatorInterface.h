@@ -1,0 +1,46 @@
+#pragma once
+// What the display simulator offers beyond the library's own entry points:
+// its status values and the exports tests look up with GetProcAddress.
+#include <cstdint>
+
+#include "display/DisplayLibrary.h"
+
+namespace ZorSimDisplay {
+
+// Statuses besides kMekOk and kMekSessionUsable (README.md lists their texts).
+inline constexpr MekStatus kInvalidArgument = 1;       // a null pointer where one is needed
+inline constexpr MekStatus kNotInitialised = 2;        // MEKInit not called, or MEKDeInit since
+inline constexpr MekStatus kUnknownInitHandle = 3;     // not the handle MEKInit gave
+inline constexpr MekStatus kUnknownSession = 4;        // never opened, or closed
+inline constexpr MekStatus kNoSuchImage = 5;           // no image of that id in the session
+inline constexpr MekStatus kMalformedRecord = 6;       // not a standard image record
+inline constexpr MekStatus kWindowGone = 7;            // the session's window does not exist (any more)
+inline constexpr MekStatus kUnsupportedImageKind = 8;  // a record of a kind other than 1, 2 or 3
+inline constexpr MekStatus kEventsRefused = 9;         // MEKRegisterEvents while kRefuseEventsVariable is set
+
+// Set in the calling process's environment (to anything), event
+// registrations are refused, as by a device whose event channel is down.
+inline constexpr char kRefuseEventsVariable[] = "ZORSIM_DISPLAY_REFUSE_EVENTS";
+
+}  // namespace ZorSimDisplay
+
+// What the device holds, for tests.
+struct ZorSimDisplayView {
+    uint32_t initialised;       // 1 between MEKInit and MEKDeInit
+    uint32_t initHandle;        // the handle MEKInit gives while initialised
+    uint32_t initCalls;         // successful MEKInit calls since load or reset
+    uint32_t deInitCalls;       // successful MEKDeInit calls
+    uint32_t lastDeInitHandle;  // the handle the last MEKDeInit call was given, successful or not
+    uint32_t openSessions;
+    uint32_t shownImages;
+    uint32_t draws;              // images drawn into a window (create and repaint)
+    uint32_t registeredEvents;   // sessions with events registered
+    uint32_t lastRecordLength;   // as the last MEKCreateStdImage was told
+    uint16_t lastPosition[2];    // its position
+    uint8_t lastRecord[128];     // the first bytes of its record
+    uint32_t lastButtonCount;    // buttons of the last PIN pad laid out
+    int32_t lastButtons[12][5];  // each: digit, left, top, right, bottom (window client coordinates)
+};
+using ZorSimDisplayInspectFn = void(MEK_API*)(ZorSimDisplayView* view);
+// Back to the state after load: nothing initialised, no sessions, counts 0.
+using ZorSimDisplayResetFn = void(MEK_API*)();
