@@ -21,6 +21,7 @@ const DispatchMember<HostObject> HostObject::kMembers[] = {
     {L"removeDirectory", false, &HostObject::RemoveFolder},
     {L"env", false, &HostObject::Environment},
     {L"url", true, &HostObject::Url},
+    {L"threadId", true, &HostObject::ThreadId},
 };
 const size_t HostObject::kMemberCount = sizeof kMembers / sizeof kMembers[0];
 const wchar_t HostObject::kObjectName[] = L"host";
@@ -117,3 +118,7 @@ void HostObject::Environment(const ScriptArgs& args, ScriptResult& result) {
 }
 
 void HostObject::Url(const ScriptArgs&, ScriptResult& result) { SetOptionalText(result, url_); }
+
+void HostObject::ThreadId(const ScriptArgs&, ScriptResult& result) {
+    result.SetNumber(static_cast<double>(GetCurrentThreadId()));
+}

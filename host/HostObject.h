@@ -37,6 +37,7 @@ private:
     void RemoveFolder(const ScriptArgs& args, ScriptResult& result);
     void Environment(const ScriptArgs& args, ScriptResult& result);
     void Url(const ScriptArgs& args, ScriptResult& result);
+    void ThreadId(const ScriptArgs& args, ScriptResult& result);
 
     [[noreturn]] void Unwind() const;
 

@@ -16,6 +16,7 @@ struct Settings {
     uint32_t eventCount = 0;
     std::vector<uint8_t> eventData;
     uint8_t eventSource = 0;
+    bool eventNumbered = false;
     std::wstring journal;
 
     std::string pumpMessagesIn;

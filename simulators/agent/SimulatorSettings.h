@@ -40,6 +40,11 @@ inline constexpr uint32_t kDefaultEventCount = 1;
 inline constexpr char kDefaultEventData[] = "USER_PRESENCE";  // sent without its NUL
 inline constexpr uint32_t kDefaultEventSource = 2;
 
+// Numbered events (DWORD, 0 or 1, default 0): with 1, each event of a series
+// carries its number in the series, from 1, as 4 little-endian bytes after
+// EventData, so that a receiver sees order, loss and repetition.
+inline constexpr wchar_t kEventNumbered[] = L"EventNumbered";
+
 // REG_SZ path of a text file to which every call of an agent export appends
 // one line, also when the call was refused or its failure injected:
 //   <ExportName> <inputs> -> <status>[ <outputs>]

@@ -1,5 +1,6 @@
 // Simulator of the secure-display library for the loading tests: every entry
-// point exists, checks its out pointers and answers success.
+// point exists, checks its out pointers and answers success. Its events are
+// in DisplayEvents.cpp.
 
 #include "display/DisplayLibrary.h"
 
@@ -74,8 +75,4 @@ extern "C" MekStatus MEK_API MEKStatusToString(wchar_t* buffer, uint32_t capacit
     if (buffer == nullptr || capacity == 0) return kInvalidArgument;
     buffer[0] = L'\0';
     return kMekOk;
-}
-
-extern "C" MekStatus MEK_API MEKRegisterEvents(uint32_t, const uint32_t* eventMask, MekEventCallback callback, void*) {
-    return eventMask == nullptr || callback == nullptr ? kInvalidArgument : kMekOk;
 }
