@@ -243,11 +243,14 @@ TEST_P(AgentEvents, AnEventFiredFromInsideADeliveryDoesNotWaitForIt) {
     Page& page = Open();
     EventSink sink;
     bool firedInside = false;
+    ULONGLONG innerMs = 0;
     sink.onEvent = [&](const EventSink::Event&) {
         if (firedInside) return;
         firedInside = true;
         const std::vector<uint8_t> inner{'i', 'n', 0, 0, 0, 0};
+        const ULONGLONG start = GetTickCount64();
         EXPECT_EQ(Fire(page.plugin.Get(), L"inside", 1, ZorSim::kFireOnCallingThread, inner), kTavOk);
+        innerMs = GetTickCount64() - start;
     };
     ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
     ASSERT_EQ(Register(page.plugin.Get(), L"inside", sink).plugin, 0);
@@ -260,6 +263,8 @@ TEST_P(AgentEvents, AnEventFiredFromInsideADeliveryDoesNotWaitForIt) {
     WaitForSingleObject(watchdog, INFINITE);
     CloseHandle(watchdog);
     CloseHandle(finished);
+    // A wait that gave up after its bound shows as a call that took that long.
+    EXPECT_LT(innerMs, 2000u) << "the agent's callback waited for the delivery it ran inside";
     ASSERT_EQ(sink.events.size(), 2u);
     EXPECT_EQ(NumberIn(sink.events[0]), 1u);
     EXPECT_EQ(sink.events[1].data, (std::vector<uint8_t>{'i', 'n', 0, 0, 0, 0}));
