@@ -279,6 +279,9 @@ struct Vanishing {
     const char* name;
     bool keeper;
     std::function<void(Page&)> act;
+    // Freed while the control lives on; else at its release (the window
+    // took the messages along, and the control may make a new one).
+    bool freedAtOnce;
 };
 
 void Deactivate(Page& page) {
@@ -290,11 +293,11 @@ void Deactivate(Page& page) {
 TEST_P(AgentEvents, EventsWhoseWayIsGoneAreFreedUndelivered) {
     const auto unregister = [](Page& page) { EXPECT_EQ(Unregister(page.plugin.Get(), L"gone").plugin, 0); };
     const Vanishing cases[] = {
-        {"route removed, hook kept", true, unregister},
-        {"window destroyed", true, Deactivate},
-        {"last route removed, hook gone", false, unregister},
+        {"route removed, hook kept", true, unregister, true},
+        {"window destroyed", true, Deactivate, false},
+        {"last route removed, hook gone", false, unregister, true},
         {"agent deinitialised", false,
-         [](Page& page) { EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0); }},
+         [](Page& page) { EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0); }, true},
     };
     for (const Vanishing& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +316,7 @@ TEST_P(AgentEvents, EventsWhoseWayIsGoneAreFreedUndelivered) {
         c.act(page);
         PumpFor(50);
         EXPECT_TRUE(sink.events.empty());
+        if (c.freedAtOnce) EXPECT_EQ(EventPayload::Outstanding(), 0) << "while the control lives";
         page.Close();
         EXPECT_EQ(EventPayload::Outstanding(), 0);
         if (keeper != nullptr) {
