@@ -145,9 +145,8 @@ TEST(PostRetry, AFullQueueIsTriedAgainWithinTheTimeAllowedAndOtherRefusalsEndAtO
     for (const Posting& c : cases) {
         SCOPED_TRACE(c.name);
         size_t tries = 0;
-        const bool posted = PostWithRetry(
-            [&] { return c.outcomes[std::min(tries++, c.outcomes.size() - 1)]; }, [] {},
-            std::chrono::milliseconds(20));
+        const bool posted = PostWithRetry([&] { return c.outcomes[std::min(tries++, c.outcomes.size() - 1)]; }, [] {},
+                                          std::chrono::milliseconds(20));
         EXPECT_EQ(posted, c.posted);
         if (c.tries != 0)
             EXPECT_EQ(tries, c.tries);

@@ -364,7 +364,8 @@ TEST_P(AgentEvents, TwoControlsGoInEitherOrderWithEventsInFlight) {
         ASSERT_EQ(Call(first.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
         ASSERT_EQ(Call(second.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
         for (int i = 0; i < 2; ++i) ASSERT_EQ(Register(pages[i]->plugin.Get(), apps[i], sinks[i]).plugin, 0);
-        for (int i = 0; i < 2; ++i) ASSERT_EQ(Fire(pages[i]->plugin.Get(), apps[i], 300, ZorSim::kFireNumbered), kTavOk);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(Fire(pages[i]->plugin.Get(), apps[i], 300, ZorSim::kFireNumbered), kTavOk);
         PumpFor(5);
         const int gone = firstGoesFirst ? 0 : 1;
         const int left = 1 - gone;

@@ -54,8 +54,11 @@ protected:
         ASSERT_HRESULT_SUCCEEDED(plugin_.As(&inPlace));
         ASSERT_HRESULT_SUCCEEDED(inPlace->GetWindow(&window_));
         // What the control does once a session is open and an image is up.
-        const auto registerEvents = OrvexWebAPI::ExportedFunction<MEKRegisterEventsFn>(library_.get(), "MEKRegisterEvents");
-        const uint32_t mask = 2;ASSERT_EQ(registerEvents(1, &mask, OrvexWebAPI::OnDisplayEvent, window_), kMekOk);OrvexWebAPI::InstallDisplayHooks(static_cast<CzorPlugin*>(plugin_.Get()));
+        const auto registerEvents =
+            OrvexWebAPI::ExportedFunction<MEKRegisterEventsFn>(library_.get(), "MEKRegisterEvents");
+        const uint32_t mask = 2;
+        ASSERT_EQ(registerEvents(1, &mask, OrvexWebAPI::OnDisplayEvent, window_), kMekOk);
+        OrvexWebAPI::InstallDisplayHooks(static_cast<CzorPlugin*>(plugin_.Get()));
         fire_ = OrvexWebAPI::ExportedFunction<SIM_FireDisplayEventsFn>(library_.get(), "SIM_FireDisplayEvents");
         ASSERT_NE(fire_, nullptr);
     }
@@ -95,7 +98,7 @@ struct Record {
 
 TEST_F(DisplayEvents, OnlyReadyRecordsWithAnEventFlagReachTheFunction) {
     const Record records[] = {
-        {0, 1, true},  {36, 1, true},  {36, 2, true},   {0, 3, true},   {36, 0xFD, true},
+        {0, 1, true},  {36, 1, true},  {36, 2, true},    {0, 3, true},   {36, 0xFD, true},
         {5, 1, false}, {36, 0, false}, {0, 0xFC, false}, {35, 3, false}, {37, 1, false},
     };
     ASSERT_TRUE(SetCallback());
