@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "control/zorPlugin.h"
 #include "events/AgentEventState.h"
 #include "events/EventPayload.h"
+#include "events/WindowRegistry.h"
 #include "framework/ExportedFunction.h"
 #include "framework/ModuleLock.h"
 #include "framework/Owners.h"
@@ -348,6 +350,25 @@ TEST_P(AgentEvents, AFunctionReleasingItsControlDoesNotEndItUnderTheDelivery) {
     EXPECT_EQ(sink.events.size(), 1u);
     EXPECT_EQ(locksInside, locksBefore) << "the control went while its function ran";
     EXPECT_EQ(OrvexWebAPI::ModuleLockCount(), locksAtStart - 1) << "the control outlived its delivery";
+}
+
+// A control is handed out, counted, to its own thread only: that thread alone
+// releases it, so no other can hold it while it goes.
+TEST_P(AgentEvents, TheRegistryHandsAControlOnlyToItsOwnThread) {
+    Page& page = Open();
+    const auto* control = static_cast<CzorPlugin*>(page.plugin.Get());
+    EXPECT_EQ(OrvexWebAPI::WindowRegistry::ControlOfWindow(page.window).get(), control);
+    EXPECT_EQ(OrvexWebAPI::WindowRegistry::ControlOfWindowOrParent(host_->get()).get(), control);
+    const CzorPlugin* elsewhere = control;
+    const CzorPlugin* throughParent = control;
+    std::thread other([&] {
+        elsewhere = OrvexWebAPI::WindowRegistry::ControlOfWindow(page.window).get();
+        throughParent = OrvexWebAPI::WindowRegistry::ControlOfWindowOrParent(host_->get()).get();
+    });
+    other.join();
+    EXPECT_EQ(elsewhere, nullptr);
+    EXPECT_EQ(throughParent, nullptr);
+    page.Close();
 }
 
 // Two controls of one page, each with its registration, events in flight for
