@@ -50,7 +50,7 @@ void TAV_API CallbackEvent(const char* appName, uint32_t dataLength, const uint8
     DebugLog(true, kTag, "%s\n", "CallbackEvent");
     if (appName == nullptr || data == nullptr || dataLength == 0) return;
     try {
-        auto payload = std::make_unique<EventPayload>(appName, 0, data, dataLength, source);
+        auto payload = std::make_unique<EventPayload>(appName, data, dataLength, source);
         const auto owner = AgentEventState::OwnerOfApp(payload->AppName());
         if (owner) Route(*owner, std::move(payload));
     } catch (...) {
@@ -58,16 +58,14 @@ void TAV_API CallbackEvent(const char* appName, uint32_t dataLength, const uint8
     }
 }
 
-void TAV_API CallbackEvent(uint32_t instanceId, uint32_t dataLength, const uint8_t* data, uint8_t source,
-                           void* context) noexcept {
+void TAV_API CallbackEvent(uint32_t, uint32_t dataLength, const uint8_t* data, uint8_t source, void* context) noexcept {
     DebugLog(true, kTag, "%s\n", "CallbackEvent");
     if (data == nullptr || dataLength == 0) return;
     try {
         const uintptr_t key = reinterpret_cast<uintptr_t>(context);
         const auto route = AgentEventState::InstanceRoute(key);
         if (!route || route->appName.empty()) return;
-        auto payload = std::make_unique<EventPayload>(route->appName.c_str(), static_cast<int32_t>(instanceId), data,
-                                                      dataLength, source);
+        auto payload = std::make_unique<EventPayload>(route->appName.c_str(), data, dataLength, source);
         payload->route = key;
         Route(route->owner, std::move(payload));
     } catch (...) {

@@ -42,8 +42,6 @@ Scope::~Scope() {
 
 bool OnThisThread() { return deliveries_here > 0; }
 
-bool Set() { return Shared().deliveries.load() > 0; }
-
 void WaitUntilClear(DWORD maxWaitMs) {
     if (OnThisThread()) return;
     State& state = Shared();

@@ -24,8 +24,6 @@ public:
 
 // A delivery runs on this thread.
 bool OnThisThread();
-// A delivery runs anywhere in the process.
-bool Set();
 // Returns when no delivery runs on another thread, at once on a thread
 // that is delivering, and at the latest after maxWaitMs.
 void WaitUntilClear(DWORD maxWaitMs);

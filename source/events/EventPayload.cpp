@@ -4,10 +4,8 @@ namespace OrvexWebAPI {
 
 std::atomic<long> EventPayload::outstanding_{0};
 
-EventPayload::EventPayload(const char* appName, int32_t instance, const uint8_t* data, uint32_t dataLength,
-                           uint8_t source)
+EventPayload::EventPayload(const char* appName, const uint8_t* data, uint32_t dataLength, uint8_t source)
     : app_name_(appName != nullptr ? appName : ""),
-      instance_(instance),
       data_(data, data + (data != nullptr ? dataLength : 0)),
       source_(source) {
     ++outstanding_;

@@ -18,7 +18,7 @@ inline constexpr size_t kEventAppNameLimit = 32;
 class EventPayload {
 public:
     // appName may be null (as empty). Throws std::bad_alloc.
-    EventPayload(const char* appName, int32_t instance, const uint8_t* data, uint32_t dataLength, uint8_t source);
+    EventPayload(const char* appName, const uint8_t* data, uint32_t dataLength, uint8_t source);
     EventPayload(const EventPayload&) = delete;
     EventPayload& operator=(const EventPayload&) = delete;
     ~EventPayload();
@@ -30,8 +30,6 @@ public:
     const std::string& AppName() const { return app_name_; }
     // The name as script sees it: at most kEventAppNameLimit bytes.
     std::string ScriptName() const { return app_name_.substr(0, kEventAppNameLimit); }
-    // 0 for a second-generation agent.
-    int32_t Instance() const { return instance_; }
     const std::vector<uint8_t>& Data() const { return data_; }
     uint32_t Source() const { return source_; }
 
@@ -40,7 +38,6 @@ public:
 
 private:
     std::string app_name_;
-    int32_t instance_;
     std::vector<uint8_t> data_;
     uint32_t source_;
 

@@ -25,7 +25,7 @@ const void* const A = &windows[0];
 const void* const B = &windows[1];
 
 std::unique_ptr<EventPayload> Payload(const char* name, uint8_t byte = 1) {
-    return std::make_unique<EventPayload>(name, 0, &byte, 1, 2);
+    return std::make_unique<EventPayload>(name, &byte, 1, 2);
 }
 
 class Outbox : public ::testing::Test {
@@ -95,7 +95,7 @@ TEST(EventPayloadName, ScriptSeesAtMost32BytesWhileTheRouteKeepsTheWholeName) {
     const Case cases[] = {
         {nullptr, ""}, {"", ""}, {"short", "short"}, {thirtyTwo.c_str(), thirtyTwo}, {forty.c_str(), thirtyTwo}};
     for (const Case& c : cases) {
-        EventPayload payload(c.name, 0, nullptr, 0, 0);
+        EventPayload payload(c.name, nullptr, 0, 0);
         EXPECT_EQ(payload.ScriptName(), c.script);
         EXPECT_EQ(payload.AppName(), c.name == nullptr ? "" : c.name);
     }

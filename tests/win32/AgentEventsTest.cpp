@@ -318,7 +318,9 @@ TEST_P(AgentEvents, EventsWhoseWayIsGoneAreFreedUndelivered) {
         c.act(page);
         PumpFor(50);
         EXPECT_TRUE(sink.events.empty());
-        if (c.freedAtOnce) EXPECT_EQ(EventPayload::Outstanding(), 0) << "while the control lives";
+        if (c.freedAtOnce) {
+            EXPECT_EQ(EventPayload::Outstanding(), 0) << "while the control lives";
+        }
         page.Close();
         EXPECT_EQ(EventPayload::Outstanding(), 0);
         if (keeper != nullptr) {
