@@ -137,6 +137,13 @@ TavStatus ScheduleEvents(SimulatorState& state, const Settings& settings, Pendin
     } catch (const std::bad_alloc&) {
         return ZorSim::kStatusInternalFault;
     }
+    if (settings.eventDuringRegistration) {
+        FireEvent(target);
+        if (--target.remaining == 0) {
+            return kTavOk;
+        }
+        ++target.number;
+    }
     return Queue(state, Clock::now() + target.interval, std::move(target));
 }
 

@@ -11,7 +11,8 @@
 #include "SimulatorState.h"
 
 // Queues the series of events the settings ask for (none when EventCount is
-// 0) for the target named in `target` and starts the thread if needed.
+// 0) for the target named in `target` and starts the thread if needed; with
+// EventDuringRegistration the first is fired here, on the calling thread.
 // kTavOk, or kStatusInternalFault with nothing queued when memory or a
 // thread is lacking; throws nothing. Caller holds the state's lock.
 TavStatus ScheduleEvents(SimulatorState& state, const Settings& settings, PendingEvent target);

@@ -17,6 +17,7 @@ struct Settings {
     std::vector<uint8_t> eventData;
     uint8_t eventSource = 0;
     bool eventNumbered = false;
+    bool eventDuringRegistration = false;
     std::wstring journal;
 
     std::string pumpMessagesIn;

@@ -88,15 +88,17 @@ void CzorPlugin::UnRegisterAgentEvents(const char* appID, JSObject& result) {
 // control holds the agent) are ended with the agent here; then the routes go,
 // and the payloads still waiting for this control's window.
 void CzorPlugin::LetGoOfAgentEvents() noexcept {
-    try {
-        if (AgentEventState::OwnerHasRoutes(this) && AgentInitCount() > 0) {
-            JSObject scratch;
-            UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), scratch);
+    if (AgentEventState::OwnerHasRoutes(this)) {
+        try {
+            if (AgentInitCount() > 0) {
+                JSObject scratch;
+                UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), scratch);
+            }
+        } catch (...) {
+            // What the agent keeps no longer reaches this control.
         }
-    } catch (...) {
-        // What the agent keeps no longer reaches this control.
+        ReleaseEventMap(*this);
     }
-    ReleaseEventMap(*this);
     if (display_window_ != nullptr) AgentEventState::Outbox().DropWindow(display_window_);
 }
 

@@ -23,6 +23,7 @@
 #include "framework/ExportedFunction.h"
 #include "framework/ModuleLock.h"
 #include "framework/Owners.h"
+#include "support/ChildMode.h"
 #include "support/ControlTestSite.h"
 #include "support/DispatchProperty.h"
 #include "support/EventSink.h"
@@ -143,6 +144,20 @@ DWORD WINAPI Watchdog(void* done) {
     return 1;
 }
 
+// Fires at the registration of app made by plugin: by name on a
+// second-generation agent, by the control's instance on a third.
+TavStatus FireAt(SIM_FireEventsFn fire, bool thirdGeneration, IzorPlugin* plugin, const wchar_t* app, uint32_t count,
+                 uint32_t flags, const std::vector<uint8_t>& data = {'e', 'v'}, uint8_t source = 5) {
+    const auto length = static_cast<uint32_t>(data.size());
+    if (!thirdGeneration)
+        return fire(std::string(app, app + wcslen(app)).c_str(), 0, count, data.data(), length, source, 0, flags);
+    UniqueBstr name(SysAllocString(app));
+    UniqueVariant answer;
+    EXPECT_HRESULT_SUCCEEDED(plugin->getInstanceID(name.get(), answer.get()));
+    const auto instance = static_cast<uint32_t>(NumberOf(answer, L"instanceID"));
+    return fire(nullptr, instance, count, data.data(), length, source, 0, flags);
+}
+
 class AgentEvents : public AgentTesting::AgentEnvironment, public ::testing::WithParamInterface<DWORD> {
 protected:
     void SetUp() override {
@@ -168,17 +183,9 @@ protected:
 
     bool ThirdGeneration() const { return GetParam() >= 3; }
 
-    // Fires at the registration of app made by plugin.
     TavStatus Fire(IzorPlugin* plugin, const wchar_t* app, uint32_t count, uint32_t flags,
                    const std::vector<uint8_t>& data = {'e', 'v'}, uint8_t source = 5) {
-        const std::string narrow(app, app + wcslen(app));
-        if (!ThirdGeneration())
-            return fire_(narrow.c_str(), 0, count, data.data(), static_cast<uint32_t>(data.size()), source, 0, flags);
-        UniqueBstr name(SysAllocString(app));
-        UniqueVariant answer;
-        EXPECT_HRESULT_SUCCEEDED(plugin->getInstanceID(name.get(), answer.get()));
-        const auto instance = static_cast<uint32_t>(NumberOf(answer, L"instanceID"));
-        return fire_(nullptr, instance, count, data.data(), static_cast<uint32_t>(data.size()), source, 0, flags);
+        return FireAt(fire_, ThirdGeneration(), plugin, app, count, flags, data, source);
     }
 
     Page& Open() {
@@ -354,6 +361,39 @@ TEST_P(AgentEvents, AFunctionReleasingItsControlDoesNotEndItUnderTheDelivery) {
     EXPECT_EQ(OrvexWebAPI::ModuleLockCount(), locksAtStart - 1) << "the control outlived its delivery";
 }
 
+// A device that signals at once calls back before the registering call has
+// returned: the route is there already.
+TEST_P(AgentEvents, AnEventBeforeTheRegistrationReturnsIsDelivered) {
+    simulator_.SetDword(ZorSim::kEventCount, 1);
+    simulator_.SetDword(ZorSim::kEventDuringRegistration, 1);
+    Page& page = Open();
+    EventSink sink;
+    ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    ASSERT_EQ(Register(page.plugin.Get(), L"at once", sink).plugin, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !sink.events.empty(); }, 2000));
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].appName, L"at once");
+    page.Close();
+}
+
+// One page's control cannot end another's registration (two pages in one
+// browser process share the agent).
+TEST_P(AgentEvents, AControlCannotEndAnotherControlsRegistration) {
+    Page& owner = Open();
+    Page& other = Open();
+    EventSink sink;
+    ASSERT_EQ(Call(owner.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    ASSERT_EQ(Register(owner.plugin.Get(), L"mine", sink).plugin, 0);
+    const Codes refused = Unregister(other.plugin.Get(), L"mine");
+    EXPECT_EQ(refused.plugin, 22);
+    EXPECT_EQ(refused.fn, 0);
+    ASSERT_EQ(Fire(owner.plugin.Get(), L"mine", 1, 0), kTavOk);
+    EXPECT_TRUE(PumpUntil([&] { return !sink.events.empty(); }, kPatienceMs));
+    EXPECT_EQ(Call(owner.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
+    other.Close();
+    owner.Close();
+}
+
 // A control is handed out, counted, to its own thread only: that thread alone
 // releases it, so no other can hold it while it goes.
 TEST_P(AgentEvents, TheRegistryHandsAControlOnlyToItsOwnThread) {
@@ -433,6 +473,97 @@ TEST_P(AgentEvents, EveryRegistrationOfAControlEndsWhenItLetsGoOfTheAgent) {
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(Call(holder.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
     for (auto& page : pages_) page->Close();
+}
+
+// ------------------------------------------------------------ log lines
+
+// One event registered, delivered and unregistered, then the agent given back;
+// the generation comes from the test.
+ZOR_CHILD_MODE(DeliversOneAgentEvent) {
+    if (FAILED(OleInitialize(nullptr))) return 2;
+    int status = 0;
+    {
+        const bool thirdGeneration =
+            _wgetenv(L"ZOR_TEST_GENERATION") != nullptr && std::wstring(_wgetenv(L"ZOR_TEST_GENERATION")) == L"3";
+        ZorTest::HostWindow host;
+        Page page(host.get());
+        EventSink sink;
+        const auto fire =
+            OrvexWebAPI::ExportedFunction<SIM_FireEventsFn>(GetModuleHandleW(L"tav.dll"), "SIM_FireEvents");
+        if (Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin != 0 || fire == nullptr)
+            status = 3;
+        else if (Register(page.plugin.Get(), L"logged", sink).plugin != 0)
+            status = 4;
+        else if (FireAt(fire, thirdGeneration, page.plugin.Get(), L"logged", 1, 0) != kTavOk ||
+                 !PumpUntil([&] { return !sink.events.empty(); }, kPatienceMs))
+            status = 5;
+        else if (Unregister(page.plugin.Get(), L"logged").plugin != 0)
+            status = 6;
+        Call(page.plugin.Get(), &IzorPlugin::tavDeInit);
+        page.Close();
+    }
+    OleUninitialize();
+    return status;
+}
+
+struct LogCase {
+    bool logging;
+    std::vector<std::string> pageThread;
+    std::vector<std::string> agentThread;
+};
+
+// The lines of event delivery, per thread, without the thread prefix.
+void SplitEventLines(const ZorTest::DebugCapture& run, std::vector<std::string>& page,
+                     std::vector<std::string>& agent) {
+    for (const ZorTest::DebugString& line : run.strings) {
+        const size_t tag = line.text.find("] [");
+        if (tag == std::string::npos) continue;
+        const std::string rest = line.text.substr(tag + 2);
+        const bool events = rest.rfind("[pTAV:EventTemplate] ", 0) == 0 ||
+                            rest.rfind("[pTAV] RegisterEvent:", 0) == 0 || rest.rfind("[pTAV] StartInstance:", 0) == 0;
+        if (!events) continue;
+        (line.threadId == run.mainThreadId ? page : agent).push_back(rest);
+    }
+}
+
+TEST_P(AgentEvents, LogLinesTellTheWayOfAnEventWithTheirTags) {
+    const std::string registered = ThirdGeneration() ? "StartInstance" : "RegisterEvent";
+    const std::string outcome = "[pTAV] " + registered + ":0, 0\n";
+    std::vector<std::string> outcomes{outcome};
+    // The agent adapter's own operation writes the same exit line.
+    if (ThirdGeneration()) outcomes.push_back(outcome);
+    std::vector<std::string> logged{"[pTAV:EventTemplate] " + registered + "\n"};
+    logged.insert(logged.end(), outcomes.begin(), outcomes.end());
+    for (const char* line : {"[pTAV:EventTemplate] PostMessage Enter\n", "[pTAV:EventTemplate] PostMessage Exit\n",
+                             "[pTAV:EventTemplate] UnRegisterEvent\n", "[pTAV:EventTemplate] Releasing event map\n",
+                             "[pTAV:EventTemplate] UnRegisterEvent:0, 0\n", "[pTAV:EventTemplate] ClearEvents\n"})
+        logged.push_back(line);
+    const std::vector<std::string> agentLines{"[pTAV:EventTemplate] CallbackEvent\n",
+                                              "[pTAV:EventTemplate] CallbackEvent Exit\n"};
+    const LogCase cases[] = {
+        {true, logged, agentLines},
+        {false,
+         {"[pTAV:EventTemplate] PostMessage Enter\n", "[pTAV:EventTemplate] PostMessage Exit\n",
+          "[pTAV:EventTemplate] Releasing event map\n", "[pTAV:EventTemplate] ClearEvents\n"},
+         agentLines},
+    };
+    SetEnvironmentVariableW(L"ZOR_TEST_GENERATION", ThirdGeneration() ? L"3" : L"2");
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.logging ? "logging on" : "logging off");
+        if (c.logging)
+            logLevel_.SetDword(1);
+        else
+            logLevel_.Remove();
+        const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("DeliversOneAgentEvent");
+        ASSERT_TRUE(run.started);
+        ASSERT_EQ(run.exitCode, 0u);
+        std::vector<std::string> page;
+        std::vector<std::string> agent;
+        SplitEventLines(run, page, agent);
+        EXPECT_EQ(page, c.pageThread);
+        EXPECT_EQ(agent, c.agentThread);
+    }
+    SetEnvironmentVariableW(L"ZOR_TEST_GENERATION", nullptr);
 }
 
 }  // namespace
