@@ -338,6 +338,20 @@ TEST_P(AgentEvents, EventsWhoseWayIsGoneAreFreedUndelivered) {
     }
 }
 
+// The agent calls back for a control whose window is gone: the post fails
+// and takes its payload along.
+TEST_P(AgentEvents, AnEventThatCannotBePostedLeavesNoPayload) {
+    Page& page = Open();
+    EventSink sink;
+    ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    ASSERT_EQ(Register(page.plugin.Get(), L"windowless", sink).plugin, 0);
+    Deactivate(page);
+    ASSERT_EQ(Fire(page.plugin.Get(), L"windowless", 5, ZorSim::kFireOnCallingThread), kTavOk);
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
+    EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
+    page.Close();
+}
+
 // A function may let go of the last reference to its control (the page
 // drops it): the control stays until the delivery is over.
 TEST_P(AgentEvents, AFunctionReleasingItsControlDoesNotEndItUnderTheDelivery) {
