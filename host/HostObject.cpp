@@ -23,6 +23,7 @@ const DispatchMember<HostObject> HostObject::kMembers[] = {
     {L"env", false, &HostObject::Environment},
     {L"url", true, &HostObject::Url},
     {L"screenshot", false, &HostObject::Screenshot},
+    {L"threadId", true, &HostObject::ThreadId},
 };
 const size_t HostObject::kMemberCount = sizeof kMembers / sizeof kMembers[0];
 const wchar_t HostObject::kObjectName[] = L"host";
@@ -126,4 +127,8 @@ void HostObject::Screenshot(const ScriptArgs& args, ScriptResult& result) {
     const HWND window = controls_.WindowOf(object);
     if (window == nullptr) throw HostError{L"the first argument must be a control of the page with a window"};
     result.SetText(CaptureWindowPng(window, args.Text(1, L"path")));
+}
+
+void HostObject::ThreadId(const ScriptArgs&, ScriptResult& result) {
+    result.SetNumber(static_cast<double>(GetCurrentThreadId()));
 }

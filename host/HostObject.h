@@ -38,6 +38,7 @@ private:
     void Environment(const ScriptArgs& args, ScriptResult& result);
     void Url(const ScriptArgs& args, ScriptResult& result);
     void Screenshot(const ScriptArgs& args, ScriptResult& result);
+    void ThreadId(const ScriptArgs& args, ScriptResult& result);
 
     [[noreturn]] void Unwind() const;
 

@@ -93,6 +93,12 @@ void ScriptResult::SetBool(bool value) {
     V_BOOL(out_) = value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+void ScriptResult::SetNumber(double value) {
+    if (out_ == nullptr) return;
+    V_VT(out_) = VT_R8;
+    V_R8(out_) = value;
+}
+
 void ScriptResult::SetDispatch(IDispatch* object) {
     if (out_ == nullptr) return;
     object->AddRef();

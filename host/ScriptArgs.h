@@ -39,6 +39,7 @@ public:
     void SetText(const std::wstring& text);
     void SetNull();
     void SetBool(bool value);
+    void SetNumber(double value);
     void SetDispatch(IDispatch* object);
 
 private:

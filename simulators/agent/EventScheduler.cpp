@@ -15,13 +15,22 @@ struct HandleCloser {
 };
 using ThreadHandle = std::unique_ptr<void, HandleCloser>;
 
-void Fire(const PendingEvent& event) {
-    const auto length = static_cast<uint32_t>(event.data.size());
+void Fire(const PendingEvent& event, const std::vector<uint8_t>& data) {
+    const auto length = static_cast<uint32_t>(data.size());
     if (event.appCallback != nullptr) {
-        event.appCallback(event.app.c_str(), length, event.data.data(), event.source);
+        event.appCallback(event.app.c_str(), length, data.data(), event.source);
     } else if (event.instanceCallback != nullptr) {
-        event.instanceCallback(event.instance, length, event.data.data(), event.source, event.context);
+        event.instanceCallback(event.instance, length, data.data(), event.source, event.context);
     }
+}
+
+// The event's bytes: its data, and its number when the series is numbered.
+std::vector<uint8_t> EventBytes(const PendingEvent& event) {
+    std::vector<uint8_t> bytes = event.data;
+    if (event.numbered) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(event.number >> shift));
+    }
+    return bytes;
 }
 
 // Queues the rest of the series before the event fires, so that a
@@ -33,6 +42,7 @@ void QueueNextOfSeries(SimulatorState& state, Clock::time_point due, const Pendi
     try {
         PendingEvent next = event;
         --next.remaining;
+        ++next.number;
         state.pendingEvents.emplace(due + event.interval, std::move(next));
     } catch (const std::bad_alloc&) {
         // The series ends early; the event at hand still fires.
@@ -52,7 +62,7 @@ void DeliverEvents(SimulatorState& state) noexcept {
         state.pendingEvents.erase(first);
         QueueNextOfSeries(state, due, event);
         lock.unlock();
-        Fire(event);
+        FireEvent(event);
         lock.lock();
     }
     state.eventThreadRunning = false;
@@ -86,20 +96,10 @@ void CancelEvents(SimulatorState& state, Matches matches) {
     state.eventsChanged.notify_all();
 }
 
-}  // namespace
-
-TavStatus ScheduleEvents(SimulatorState& state, const Settings& settings, PendingEvent target) {
-    if (settings.eventCount == 0) {
-        return kTavOk;
-    }
-    const Clock::duration interval = std::chrono::milliseconds(settings.eventDelayMs);
-    target.source = settings.eventSource;
-    target.remaining = settings.eventCount;
-    target.interval = interval;
+TavStatus Queue(SimulatorState& state, Clock::time_point due, PendingEvent target) {
     std::multimap<Clock::time_point, PendingEvent>::iterator queued;
     try {
-        target.data = settings.eventData;
-        queued = state.pendingEvents.emplace(Clock::now() + interval, std::move(target));
+        queued = state.pendingEvents.emplace(due, std::move(target));
     } catch (const std::bad_alloc&) {
         return ZorSim::kStatusInternalFault;
     }
@@ -112,6 +112,43 @@ TavStatus ScheduleEvents(SimulatorState& state, const Settings& settings, Pendin
     }
     state.eventsChanged.notify_all();
     return kTavOk;
+}
+
+}  // namespace
+
+void FireEvent(const PendingEvent& target) {
+    try {
+        Fire(target, EventBytes(target));
+    } catch (const std::bad_alloc&) {
+        // This event is lost; the series goes on.
+    }
+}
+
+TavStatus ScheduleEvents(SimulatorState& state, const Settings& settings, PendingEvent target) {
+    if (settings.eventCount == 0) {
+        return kTavOk;
+    }
+    target.source = settings.eventSource;
+    target.remaining = settings.eventCount;
+    target.interval = std::chrono::milliseconds(settings.eventDelayMs);
+    target.numbered = settings.eventNumbered;
+    try {
+        target.data = settings.eventData;
+    } catch (const std::bad_alloc&) {
+        return ZorSim::kStatusInternalFault;
+    }
+    if (settings.eventDuringRegistration) {
+        FireEvent(target);
+        if (--target.remaining == 0) {
+            return kTavOk;
+        }
+        ++target.number;
+    }
+    return Queue(state, Clock::now() + target.interval, std::move(target));
+}
+
+TavStatus QueueSeries(SimulatorState& state, PendingEvent target) {
+    return Queue(state, Clock::now(), std::move(target));
 }
 
 void CancelAppEvents(SimulatorState& state, const std::string& app) {

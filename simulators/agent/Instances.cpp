@@ -2,15 +2,20 @@
 // callbacks (second generation). A second TAV_RegisterEventCb for a name
 // already registered is refused with kStatusAlreadyRegistered and keeps the
 // first callback. Each registration with a callback gets the series of
-// events the settings ask for (EventScheduler.h).
+// events the settings ask for (EventScheduler.h); SIM_FireEvents fires
+// further ones on request.
+
+#include <windows.h>
 
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "AgentExports.h"
 #include "EventScheduler.h"
 #include "ExportCall.h"
 #include "SessionOwners.h"
+#include "SimulatorInterface.h"
 
 namespace {
 
@@ -127,3 +132,71 @@ extern "C" TavStatus TAV_API TAV_UnregisterEventCb(const char* app) {
     return RunExport("TAV_UnregisterEventCb", {ArgText("app", app)},
                      [&](ExportCall& call) { return UnregisterCallback(call, app); });
 }
+
+namespace {
+
+// The registration of app (when named) or of instance as an event target.
+TavStatus FindTarget(const SimulatorState& state, const char* app, uint32_t instance, PendingEvent& target) {
+    if (app != nullptr) {
+        const auto found = state.registrations.find(app);
+        if (found == state.registrations.end()) {
+            return ZorSim::kStatusNotRegistered;
+        }
+        target.app = app;
+        target.appCallback = found->second;
+        return kTavOk;
+    }
+    const auto found = state.instances.find(instance);
+    if (found == state.instances.end() || found->second.callback == nullptr) {
+        return ZorSim::kStatusUnknownInstance;
+    }
+    target.instance = instance;
+    target.instanceCallback = found->second.callback;
+    target.context = found->second.context;
+    return kTavOk;
+}
+
+TavStatus FireEvents(const char* app, uint32_t instance, uint32_t count, const uint8_t* data, uint32_t length,
+                     uint8_t source, uint32_t intervalMs, uint32_t flags) {
+    if (data == nullptr && length != 0) {
+        return ZorSim::kStatusInvalidArgument;
+    }
+    PendingEvent target;
+    target.data.assign(data, data + length);
+    target.source = source;
+    target.remaining = count;
+    target.interval = std::chrono::milliseconds(intervalMs);
+    target.numbered = (flags & ZorSim::kFireNumbered) != 0;
+    SimulatorState& state = State();
+    std::unique_lock<std::mutex> lock(state.lock);
+    if (const TavStatus missing = FindTarget(state, app, instance, target)) {
+        return missing;
+    }
+    if (count == 0) {
+        return kTavOk;
+    }
+    if ((flags & ZorSim::kFireOnCallingThread) == 0) {
+        return QueueSeries(state, std::move(target));
+    }
+    lock.unlock();
+    for (; target.remaining > 0; --target.remaining, ++target.number) {
+        FireEvent(target);
+        if (target.remaining > 1 && intervalMs > 0) {
+            Sleep(intervalMs);
+        }
+    }
+    return kTavOk;
+}
+
+}  // namespace
+
+extern "C" TavStatus TAV_API SIM_FireEvents(const char* app, uint32_t instance, uint32_t count, const uint8_t* data,
+                                            uint32_t length, uint8_t source, uint32_t intervalMs, uint32_t flags) {
+    try {
+        return FireEvents(app, instance, count, data, length, source, intervalMs, flags);
+    } catch (...) {
+        return ZorSim::kStatusInternalFault;
+    }
+}
+
+static_assert(std::is_same_v<decltype(&SIM_FireEvents), SIM_FireEventsFn>, "SIM_FireEvents signature");

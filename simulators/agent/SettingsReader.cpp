@@ -98,6 +98,8 @@ Settings ReadSettings() {
                                   ZorSim::kDefaultEventData + sizeof(ZorSim::kDefaultEventData) - 1);
     }
     settings.eventSource = static_cast<uint8_t>(key.Dword(ZorSim::kEventSource, ZorSim::kDefaultEventSource));
+    settings.eventNumbered = key.Dword(ZorSim::kEventNumbered, 0) != 0;
+    settings.eventDuringRegistration = key.Dword(ZorSim::kEventDuringRegistration, 0) != 0;
     settings.journal = key.Text(ZorSim::kJournal);
 
     settings.pumpMessagesIn = Utf8FromWide(key.Text(ZorSim::kPumpMessagesIn).c_str());

@@ -16,6 +16,8 @@ struct Settings {
     uint32_t eventCount = 0;
     std::vector<uint8_t> eventData;
     uint8_t eventSource = 0;
+    bool eventNumbered = false;
+    bool eventDuringRegistration = false;
     std::wstring journal;
 
     std::string pumpMessagesIn;

@@ -33,3 +33,19 @@ using SIM_CallCountFn = uint32_t(TAV_API*)(const char* exportName);
 // Back to the state after load: not initialised, no instances, sessions,
 // registrations, installed applets or pending events, all counts 0.
 using SIM_ResetFn = void(TAV_API*)();
+
+// Fires count events to the callback registered for app (TAV_RegisterEventCb;
+// when app is not null) or for instance (TAV3_StartInstance), each carrying
+// the length bytes of data (and its number, with kFireNumbered) and source,
+// the first at once and each further one intervalMs after the one before.
+// They leave from the simulator's event thread, or, with kFireOnCallingThread,
+// from the calling thread before the call returns. kTavOk;
+// kStatusNotRegistered or kStatusUnknownInstance when there is no such
+// callback; kStatusInvalidArgument for no data with a length;
+// kStatusInternalFault when memory or a thread is lacking.
+namespace ZorSim {
+inline constexpr uint32_t kFireOnCallingThread = 1;
+inline constexpr uint32_t kFireNumbered = 2;
+}  // namespace ZorSim
+using SIM_FireEventsFn = TavStatus(TAV_API*)(const char* app, uint32_t instance, uint32_t count, const uint8_t* data,
+                                             uint32_t length, uint8_t source, uint32_t intervalMs, uint32_t flags);

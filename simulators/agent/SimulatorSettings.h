@@ -40,6 +40,17 @@ inline constexpr uint32_t kDefaultEventCount = 1;
 inline constexpr char kDefaultEventData[] = "USER_PRESENCE";  // sent without its NUL
 inline constexpr uint32_t kDefaultEventSource = 2;
 
+// Numbered events (DWORD, 0 or 1, default 0): with 1, each event of a series
+// carries its number in the series, from 1, as 4 little-endian bytes after
+// EventData, so that a receiver sees order, loss and repetition.
+inline constexpr wchar_t kEventNumbered[] = L"EventNumbered";
+
+// An event during the registration (DWORD, 0 or 1, default 0): with 1, the
+// registering call fires the first event of its series itself, on the
+// calling thread, before it returns (a device that signals at once); the
+// rest of the series follows as usual.
+inline constexpr wchar_t kEventDuringRegistration[] = L"EventDuringRegistration";
+
 // REG_SZ path of a text file to which every call of an agent export appends
 // one line, also when the call was refused or its failure injected:
 //   <ExportName> <inputs> -> <status>[ <outputs>]

@@ -65,6 +65,9 @@ struct PendingEvent {
     uint8_t source = 0;
     uint32_t remaining = 0;
     Clock::duration interval{};
+    // Each event carries its number in the series after data (EventNumbered).
+    bool numbered = false;
+    uint32_t number = 1;
 };
 
 struct SimulatorState {

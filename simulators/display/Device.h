@@ -42,12 +42,19 @@ struct Session {
     std::optional<ShownImage> image;
 };
 
+// The last event registration, which the test export fires at.
+struct EventTarget {
+    MekEventCallback callback = nullptr;
+    uint32_t window = 0;
+};
+
 struct Device {
     bool initialised = false;
     uint32_t initHandle = 0;
     uint32_t nextInitHandle = 0x4D450001;
     uint32_t nextSession = 0x53000001;
     std::map<uint32_t, Session> sessions;
+    EventTarget lastEvents;
     ZorSimDisplayView counts{};
 };
 

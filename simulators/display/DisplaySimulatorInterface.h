@@ -17,6 +17,7 @@ inline constexpr MekStatus kMalformedRecord = 6;       // not a standard image r
 inline constexpr MekStatus kWindowGone = 7;            // the session's window does not exist (any more)
 inline constexpr MekStatus kUnsupportedImageKind = 8;  // a record of a kind other than 1, 2 or 3
 inline constexpr MekStatus kEventsRefused = 9;         // MEKRegisterEvents while kRefuseEventsVariable is set
+inline constexpr MekStatus kNoEventThread = 10;        // SIM_FireDisplayEvents could not start its thread
 
 // Set in the calling process's environment (to anything), event
 // registrations are refused, as by a device whose event channel is down.
@@ -44,3 +45,12 @@ struct ZorSimDisplayView {
 using ZorSimDisplayInspectFn = void(MEK_API*)(ZorSimDisplayView* view);
 // Back to the state after load: nothing initialised, no sessions, counts 0.
 using ZorSimDisplayResetFn = void(MEK_API*)();
+
+// Fires count event records at the callback of the last MEKRegisterEvents,
+// from a thread of the simulator, each intervalMs after the one before:
+// byte 0 holds flags, the word at offset 12 status and the word at offset 16
+// the window given at registration. kMekOk; kInvalidArgument when no
+// callback is registered; kNoEventThread when no thread can be started. While events are under way
+// the thread holds a reference on the library.
+using SIM_FireDisplayEventsFn = MekStatus(MEK_API*)(uint32_t status, uint32_t flags, uint32_t count,
+                                                    uint32_t intervalMs);

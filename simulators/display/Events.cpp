@@ -1,11 +1,43 @@
-// Event registration of a session.
+// Event registration of a session, and the test export that fires event
+// records at the last registration from a thread of the simulator, as the
+// library does.
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
 #include "Device.h"
 #include "Exports.h"
 
 using namespace ZorSimDisplay;
 
+namespace {
+
+constexpr size_t kRecordSize = 20;
+
+struct Series {
+    MekEventCallback callback;
+    uint8_t record[kRecordSize];
+    uint32_t count;
+    uint32_t intervalMs;
+    HMODULE module;
+};
+
+DWORD WINAPI FireSeries(void* parameter) {
+    const std::unique_ptr<Series> series(static_cast<Series*>(parameter));
+    for (uint32_t i = 0; i < series->count; ++i) {
+        if (i > 0) Sleep(series->intervalMs);
+        series->callback(series->record);
+    }
+    const HMODULE module = series->module;
+    FreeLibraryAndExitThread(module, 0);
+}
+
+}  // namespace
+
 extern "C" MekStatus MEK_API MEKRegisterEvents(uint32_t session, const uint32_t* eventMask, MekEventCallback callback,
-                                               void*) {
+                                               void* window) {
     if (eventMask == nullptr || callback == nullptr) return kInvalidArgument;
     if (GetEnvironmentVariableA(kRefuseEventsVariable, nullptr, 0) != 0) return kEventsRefused;
     return WithDevice([&](Device& device) {
@@ -13,6 +45,35 @@ extern "C" MekStatus MEK_API MEKRegisterEvents(uint32_t session, const uint32_t*
         if (found == device.sessions.end()) return kUnknownSession;
         found->second.eventsRegistered = true;
         found->second.callback = callback;
+        device.lastEvents = EventTarget{callback, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window))};
         return kMekOk;
     });
 }
+
+extern "C" MekStatus MEK_API SIM_FireDisplayEvents(uint32_t status, uint32_t flags, uint32_t count,
+                                                   uint32_t intervalMs) {
+    auto series = std::make_unique<Series>();
+    const EventTarget target = WithDevice([](Device& device) { return device.lastEvents; });
+    if (target.callback == nullptr) return kInvalidArgument;
+    series->callback = target.callback;
+    std::memset(series->record, 0, kRecordSize);
+    series->record[0] = static_cast<uint8_t>(flags);
+    std::memcpy(series->record + 12, &status, sizeof status);
+    std::memcpy(series->record + 16, &target.window, sizeof target.window);
+    series->count = count;
+    series->intervalMs = intervalMs;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&FireSeries),
+                            &series->module))
+        return kNoEventThread;
+    const HANDLE thread = CreateThread(nullptr, 0, FireSeries, series.get(), 0, nullptr);
+    if (thread == nullptr) {
+        FreeLibrary(series->module);
+        return kNoEventThread;
+    }
+    series.release();  // now the thread's
+    CloseHandle(thread);
+    return kMekOk;
+}
+
+static_assert(std::is_same_v<decltype(&SIM_FireDisplayEvents), SIM_FireDisplayEventsFn>,
+              "SIM_FireDisplayEvents signature");

@@ -27,6 +27,7 @@ const wchar_t* StatusText(MekStatus status) {
         case kWindowGone: return L"The session's window does not exist";
         case kUnsupportedImageKind: return L"Unsupported image kind: 1 and 2 are PIN pads, 3 is a captcha";
         case kEventsRefused: return L"The device's event channel refused the registration";
+        case kNoEventThread: return L"The device could not start firing events";
         case kMekSessionUsable: return L"A session for this window is already open; it is used";
         default: return nullptr;
     }

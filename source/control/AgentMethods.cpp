@@ -183,12 +183,12 @@ STDMETHODIMP CzorPlugin::tavDeleteTokenDomainBinding(BSTR encTokenFilename, VARI
     });
 }
 
-STDMETHODIMP CzorPlugin::tavRegisterEventCallback(BSTR, VARIANT*, VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+STDMETHODIMP CzorPlugin::tavRegisterEventCallback(BSTR appID, VARIANT* EventCallback, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& r) { RegisterAgentEvents(ArgText(appID).get(), EventCallback, r); });
 }
 
-STDMETHODIMP CzorPlugin::tavUnRegisterEventCallback(BSTR, VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+STDMETHODIMP CzorPlugin::tavUnRegisterEventCallback(BSTR appID, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& r) { UnRegisterAgentEvents(ArgText(appID).get(), r); });
 }
 
 STDMETHODIMP CzorPlugin::tavStopInstance(LONG instanceID, VARIANT* result) {

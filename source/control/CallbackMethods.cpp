@@ -1,10 +1,20 @@
-// Scriptable methods that fill the display callback slots, and letting go of
-// every slot when the container is done with the control.
+// The control's callbacks: the scriptable methods that fill the display
+// slots and register the agent-events function, and letting go of every slot
+// and registration when the container is done with the control.
+#include "agent/ResultCodes.h"
+#include "control/AgentInitCounter.h"
+#include "control/PluginException.h"
 #include "control/zorPlugin.h"
+#include "events/AgentEventRoutes.h"
+#include "events/AgentEventState.h"
 
 namespace OrvexWebAPI {
 
 namespace {
+
+bool HoldsFunction(const VARIANT* callback) {
+    return callback != nullptr && callback->vt == VT_DISPATCH && callback->pdispVal != nullptr;
+}
 
 // A slot takes only a script object; it can be replaced but not emptied.
 VARIANT_BOOL FillSlot(CzorPlugin::CallbackSlot& slot, const VARIANT* callback) noexcept {
@@ -23,6 +33,11 @@ HRESULT AnswerSlot(CzorPlugin::CallbackSlot& slot, const VARIANT* callback, VARI
     return S_OK;
 }
 
+void WriteCodes(JSObject& result, int32_t pluginRetCode, int32_t fnRetCode) {
+    result.Property(kPluginRetCode) = JSObject(pluginRetCode);
+    result.Property(kFnRetCode) = JSObject(fnRetCode);
+}
+
 }  // namespace
 
 STDMETHODIMP CzorPlugin::setMouseUpCallback(VARIANT* MouseUpCallback, VARIANT_BOOL* result) {
@@ -35,6 +50,56 @@ STDMETHODIMP CzorPlugin::setMouseDownCallback(VARIANT* MouseDownCallback, VARIAN
 
 STDMETHODIMP CzorPlugin::setDisplayEventsCallback(VARIANT* EventCallback, VARIANT_BOOL* result) {
     return AnswerSlot(display_events_callback_, EventCallback, result);
+}
+
+// One agent-events function per control: every registration replaces it,
+// also one the agent then refuses. An unexpected failure undoes what may
+// have been registered, so the answer carries the codes of the last undoing.
+void CzorPlugin::RegisterAgentEvents(const char* appID, const VARIANT* callback, JSObject& result) {
+    bool thirdGeneration = false;
+    try {
+        if (appID == nullptr || !HoldsFunction(callback)) throw ZOR::CPluginException(RetCode::InvalidArgument);
+        agent_events_callback_ = std::make_shared<AXJSConverter::AXFuncBridge>(callback->pdispVal);
+        thirdGeneration = IsThirdGenerationAgent();
+        if (!thirdGeneration) return RegisterEvent(appID, *this, result);
+        if (app_instances_.Find(appID)) throw ZOR::CPluginException(RetCode::AgentEventsFailed);
+        StartEventInstance(appID, *this, result);
+        if (BothCodesZero(result))
+            app_instances_.Add(appID, AppInstance{static_cast<uint32_t>(result.Property("instanceID").ToInt()), true});
+    } catch (const ZOR::CPluginException& refused) {
+        WriteCodes(result, refused.pluginRetCode, 0);
+    } catch (...) {
+        result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
+        if (thirdGeneration) UnRegisterEvent(appID, *this, true, result);
+        UnRegisterEvent(appID, *this, false, result);
+    }
+}
+
+void CzorPlugin::UnRegisterAgentEvents(const char* appID, JSObject& result) {
+    try {
+        if (appID == nullptr) throw ZOR::CPluginException(RetCode::Unexpected);
+        UnRegisterEvent(appID, *this, IsThirdGenerationAgent(), result);
+    } catch (...) {
+        result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
+    }
+}
+
+// Registrations made without an initialisation of this control's own (another
+// control holds the agent) are ended with the agent here; then the routes go,
+// and the payloads still waiting for this control's window.
+void CzorPlugin::LetGoOfAgentEvents() noexcept {
+    if (AgentEventState::OwnerHasRoutes(this)) {
+        try {
+            if (AgentInitCount() > 0) {
+                JSObject scratch;
+                UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), scratch);
+            }
+        } catch (...) {
+            // What the agent keeps no longer reaches this control.
+        }
+        ReleaseEventMap(*this);
+    }
+    if (display_window_ != nullptr) AgentEventState::Outbox().DropWindow(display_window_);
 }
 
 // The slots are emptied before their functions go: releasing one may end

@@ -2,8 +2,7 @@
 // window asks for.
 #include "control/PluginRetCode.h"
 #include "control/zorPlugin.h"
-#include "display/DisplayEventLink.h"
-#include "events/DisplayHooks.h"
+#include "events/DisplayHookProcedures.h"
 
 namespace OrvexWebAPI {
 
@@ -14,7 +13,7 @@ void CzorPlugin::MekCreateStdImage(const StdImageRequest& request, JSObject& res
     uint32_t height = 0;
     display_->CreateStdImage(display_state_.session, request, width, height, result);
     if (result.Property(kFnRetCode).ToInt() != 0) return;
-    DisplayHooks::Install(this, DeliveryHookProcedures());
+    InstallDisplayHooks(this);
     display_->RepaintImage(display_state_.session, display_state_.imageId, result);
     pointer_input_.imageWidth = static_cast<int32_t>(width);
     pointer_input_.imageHeight = static_cast<int32_t>(height);

@@ -4,7 +4,7 @@
 #include "control/DisplayInitCounter.h"
 #include "control/PluginRetCode.h"
 #include "control/zorPlugin.h"
-#include "display/DisplayEventLink.h"
+#include "events/DisplayEvents.h"
 
 namespace OrvexWebAPI {
 

@@ -116,6 +116,13 @@ public:
     void TavStopInstance(uint32_t instanceId, JSObject& result);
     AppInstanceTable& AppInstances() { return app_instances_; }
 
+    // Agent and display events (control/CallbackMethods.cpp, events/).
+    void RegisterAgentEvents(const char* appID, const VARIANT* callback, JSObject& result);
+    void UnRegisterAgentEvents(const char* appID, JSObject& result);
+    const CZORPluginTAV& Agent() const { return agent_; }
+    CallbackSlot AgentEventsCallback() const { return agent_events_callback_; }
+    CallbackSlot DisplayEventsCallback() const { return display_events_callback_; }
+
 private:
     // Session handle, initialisation handle, image id and image type.
     struct DisplayState {
@@ -154,6 +161,9 @@ private:
     // initialisations it holds, the library's last one deinitialising it;
     // never throws.
     void CloseDisplayAtRelease() noexcept;
+    // The registrations and waiting events this control still has go with it
+    // (control/CallbackMethods.cpp); never throws.
+    void LetGoOfAgentEvents() noexcept;
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).
     void GiveBackAgent(int32_t initialisations, JSObject& out) noexcept;
     void RestoreAgentIfTakenMeanwhile();

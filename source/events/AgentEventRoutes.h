@@ -1,11 +1,15 @@
 #pragma once
-// Where the agent's event registrations of a control are dropped: when the
-// control lets go of the agent, when the agent is deinitialised, and when
-// script stops an instance. The routes themselves and the event hook belong
-// to event delivery and live here with it; the application-instance rows are
-// kept in step with the agent already.
+// A control's agent event registrations: made by tavRegisterEventCallback,
+// undone by tavUnRegisterEventCallback, and dropped when the control lets go
+// of the agent, when the agent is deinitialised, when script stops an
+// instance and when the control goes. Each writes "pluginRetCode" and
+// "fnRetCode" into the result it is given.
+//
+// A control may hold many registrations: each is undone by itself, and
+// dropping a control's registrations drops every one of them.
 
 #include <cstdint>
+#include <string>
 
 #include "script/JSObject.h"
 
@@ -13,11 +17,26 @@ namespace OrvexWebAPI {
 
 class CzorPlugin;
 
-// tavDeInit while another control still holds the agent.
+// Second generation: the agent's callback for appName; 22 when appName is
+// routed already or the event hook cannot be installed.
+void RegisterEvent(const std::string& appName, CzorPlugin& control, JSObject& result);
+// Third generation: an instance with a callback for appName; 22 when the
+// control has an instance for it already or the hook cannot be installed.
+// The result carries "instanceID".
+void StartEventInstance(const std::string& appName, CzorPlugin& control, JSObject& result);
+
+// Undoes the control's registration of appName; 22 when it holds none.
+void UnRegisterEvent(const std::string& appName, CzorPlugin& control, bool thirdGeneration, JSObject& result);
+
+// tavDeInit while another control still holds the agent: every registration
+// of the control ends with the agent.
 void UnRegisterEventsByControl(CzorPlugin& control, bool thirdGeneration, JSObject& result);
-// The last tavDeInit, before the agent is deinitialised: its instances end with it.
+// The last tavDeInit, before the agent is deinitialised: every registration
+// of every control ends with it.
 void ClearEvents(CzorPlugin& control, bool thirdGeneration);
-// tavStopInstance succeeded: the control's row of that instance goes.
+// tavStopInstance succeeded: the control's row and route of that instance go.
 void ReleaseEventMap(CzorPlugin& control, uint32_t instanceId);
+// Every route of the control goes.
+void ReleaseEventMap(CzorPlugin& control);
 
 }  // namespace OrvexWebAPI

@@ -3,7 +3,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "control/zorPlugin.h"
+#include "framework/SlimLock.h"
+
 namespace OrvexWebAPI {
+
+ControlRef::ControlRef(CzorPlugin* control) : reference_(static_cast<IzorPlugin*>(control)), control_(control) {}
 
 namespace WindowRegistry {
 
@@ -11,9 +16,14 @@ namespace {
 
 constexpr size_t kInitialBuckets = 8;
 
+struct ControlEntry {
+    CzorPlugin* control;
+    DWORD thread;
+};
+
 struct Tables {
-    std::mutex lock;
-    std::unordered_map<HWND, CzorPlugin*> ControlsByWindow{kInitialBuckets};
+    SlimLock lock;
+    std::unordered_map<HWND, ControlEntry> ControlsByWindow{kInitialBuckets};
     std::unordered_map<HWND, HWND> WindowsByParent{kInitialBuckets};
 };
 
@@ -22,12 +32,19 @@ Tables& Registry() {
     return tables;
 }
 
+// The reference is taken under the lock, before Leave can drop the entry.
+ControlRef CountedControl(const Tables& tables, HWND window) {
+    const auto found = tables.ControlsByWindow.find(window);
+    if (found == tables.ControlsByWindow.end() || found->second.thread != GetCurrentThreadId()) return ControlRef();
+    return ControlRef(found->second.control);
+}
+
 }  // namespace
 
 void Enter(HWND window, HWND parent, CzorPlugin* control) {
     Tables& tables = Registry();
-    std::lock_guard<std::mutex> guard(tables.lock);
-    tables.ControlsByWindow[window] = control;
+    std::lock_guard<SlimLock> guard(tables.lock);
+    tables.ControlsByWindow[window] = ControlEntry{control, GetCurrentThreadId()};
     if (parent == nullptr) return;
     try {
         tables.WindowsByParent[parent] = window;
@@ -40,9 +57,9 @@ void Enter(HWND window, HWND parent, CzorPlugin* control) {
 
 void Leave(HWND window, const CzorPlugin* control) {
     Tables& tables = Registry();
-    std::lock_guard<std::mutex> guard(tables.lock);
+    std::lock_guard<SlimLock> guard(tables.lock);
     const auto own = tables.ControlsByWindow.find(window);
-    if (own == tables.ControlsByWindow.end() || own->second != control) return;
+    if (own == tables.ControlsByWindow.end() || own->second.control != control) return;
     tables.ControlsByWindow.erase(own);
     for (auto entry = tables.WindowsByParent.begin(); entry != tables.WindowsByParent.end();) {
         if (entry->second == window)
@@ -52,18 +69,34 @@ void Leave(HWND window, const CzorPlugin* control) {
     }
 }
 
-CzorPlugin* ControlOfWindow(HWND window) {
+ControlRef ControlOfWindow(HWND window) {
     Tables& tables = Registry();
-    std::lock_guard<std::mutex> guard(tables.lock);
-    const auto found = tables.ControlsByWindow.find(window);
-    return found == tables.ControlsByWindow.end() ? nullptr : found->second;
+    std::lock_guard<SlimLock> guard(tables.lock);
+    return CountedControl(tables, window);
+}
+
+ControlRef ControlOfWindowOrParent(HWND window) {
+    Tables& tables = Registry();
+    std::lock_guard<SlimLock> guard(tables.lock);
+    if (tables.ControlsByWindow.count(window) != 0) return CountedControl(tables, window);
+    const auto child = tables.WindowsByParent.find(window);
+    if (child == tables.WindowsByParent.end()) return ControlRef();
+    return CountedControl(tables, child->second);
 }
 
 HWND WindowOfParent(HWND parent) {
     Tables& tables = Registry();
-    std::lock_guard<std::mutex> guard(tables.lock);
+    std::lock_guard<SlimLock> guard(tables.lock);
     const auto found = tables.WindowsByParent.find(parent);
     return found == tables.WindowsByParent.end() ? nullptr : found->second;
+}
+
+HWND WindowOfControl(const void* control) {
+    Tables& tables = Registry();
+    std::lock_guard<SlimLock> guard(tables.lock);
+    for (const auto& entry : tables.ControlsByWindow)
+        if (entry.second.control == control) return entry.first;
+    return nullptr;
 }
 
 }  // namespace WindowRegistry

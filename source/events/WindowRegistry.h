@@ -7,25 +7,58 @@
 // control goes. Hook procedures run on every thread of the process and
 // controls of several pages live on several threads, so both tables are
 // guarded by one lock, held only for the lookup or change itself.
+//
+// A control is handed out counted, and only to the thread its window belongs
+// to: that thread is the one that releases the control (it is
+// apartment-threaded), so the control cannot go between the lookup and the
+// reference, and the reference keeps it while a callback it runs lets go of
+// every other one.
 #include <windows.h>
+
+#include <wrl/client.h>
+
+#include "zorActiveX_h.h"
 
 namespace OrvexWebAPI {
 
 class CzorPlugin;
 
+// A counted reference to a control, or none.
+class ControlRef {
+public:
+    ControlRef() = default;
+    // Takes a reference of its own on control.
+    explicit ControlRef(CzorPlugin* control);
+
+    explicit operator bool() const { return control_ != nullptr; }
+    CzorPlugin* operator->() const { return control_; }
+    CzorPlugin* get() const { return control_; }
+
+private:
+    Microsoft::WRL::ComPtr<IzorPlugin> reference_;
+    CzorPlugin* control_ = nullptr;
+};
+
 namespace WindowRegistry {
 
 // window -> control and parent -> window; an existing entry for the same
-// handle is replaced. Throws std::bad_alloc when no entry can be made.
+// handle is replaced. Called on the window's own thread. Throws
+// std::bad_alloc when no entry can be made.
 void Enter(HWND window, HWND parent, CzorPlugin* control);
 // Drops the window's entry and every parent entry naming the window, but only
 // while the window's entry is still this control's: a handle reused by
 // another control's window stays with that control.
 void Leave(HWND window, const CzorPlugin* control);
 
-CzorPlugin* ControlOfWindow(HWND window);
+// The control of window, counted; none on any other thread than the window's.
+ControlRef ControlOfWindow(HWND window);
+// The control of window, or else of the control window entered for window
+// as its parent; counted as ControlOfWindow.
+ControlRef ControlOfWindowOrParent(HWND window);
 // The control window entered for a parent window, or null.
 HWND WindowOfParent(HWND parent);
+// The window control is entered with, or null; control is not reached.
+HWND WindowOfControl(const void* control);
 
 }  // namespace WindowRegistry
 

@@ -245,7 +245,7 @@ TEST_F(InPlaceActivation, EachActivatingVerbMakesAVisibleChildOfTheSiteWindow) {
         const RECT place = PlaceInParent(sited.window);
         EXPECT_TRUE(EqualRect(&kPlace, &place));
         EXPECT_EQ(sited.site->activations(), 1);
-        EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), ObjectOf(sited.control.Get()));
+        EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window).get(), ObjectOf(sited.control.Get()));
         EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), sited.window);
         sited.object->Close(OLECLOSE_NOSAVE);
         sited.object->SetClientSite(nullptr);
@@ -299,7 +299,7 @@ TEST_F(InPlaceActivation, CloseDestroysTheWindowAndReleaseLeavesTheRegistry) {
     ASSERT_HRESULT_SUCCEEDED(sited.object->SetClientSite(nullptr));
     sited.object.Reset();
     sited.control.Reset();
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window).get(), nullptr);
     EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), nullptr);
     EXPECT_EQ(sited.site->references(), 1u);
 }
@@ -309,7 +309,7 @@ TEST_F(InPlaceActivation, ReleaseWithoutCloseDestroysTheWindowAndLetsGoOfTheSite
     sited.object.Reset();
     sited.control.Reset();
     EXPECT_FALSE(IsWindow(sited.window));
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window).get(), nullptr);
     EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), nullptr);
     EXPECT_EQ(sited.site->references(), 1u);
 }
@@ -324,10 +324,10 @@ TEST_F(InPlaceActivation, ActivatedAgainTheNewWindowReplacesTheOld) {
         sited.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, sited.site.Get(), 0, host_->get(), &kPlace));
     HWND second = nullptr;
     ASSERT_HRESULT_SUCCEEDED(inPlace->GetWindow(&second));
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(second), ObjectOf(sited.control.Get()));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second).get(), ObjectOf(sited.control.Get()));
     EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), second);
     if (second != sited.window) {
-        EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window), nullptr);
+        EXPECT_EQ(WindowRegistry::ControlOfWindow(sited.window).get(), nullptr);
     }
     sited.object->Close(OLECLOSE_NOSAVE);
 }
@@ -336,20 +336,20 @@ TEST_F(InPlaceActivation, TwoControlsInOneWindowEachLeaveOnlyTheirOwnEntries) {
     Sited first = Activate();
     Sited second = Activate();
     ASSERT_NE(first.window, second.window);
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window), ObjectOf(first.control.Get()));
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), ObjectOf(second.control.Get()));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window).get(), ObjectOf(first.control.Get()));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window).get(), ObjectOf(second.control.Get()));
     // The parent names the control made last.
     EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), second.window);
 
     first.object.Reset();
     first.control.Reset();
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window), nullptr);
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), ObjectOf(second.control.Get()));
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(first.window).get(), nullptr);
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window).get(), ObjectOf(second.control.Get()));
     EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), second.window);
 
     second.object.Reset();
     second.control.Reset();
-    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window), nullptr);
+    EXPECT_EQ(WindowRegistry::ControlOfWindow(second.window).get(), nullptr);
     EXPECT_EQ(WindowRegistry::WindowOfParent(host_->get()), nullptr);
 }
 

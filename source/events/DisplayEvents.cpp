@@ -1,0 +1,34 @@
+#include "events/DisplayEvents.h"
+
+#include <cstring>
+
+namespace OrvexWebAPI {
+
+namespace {
+
+// The three fields read of the library's record.
+constexpr size_t kStatusOffset = 12;
+constexpr size_t kWindowOffset = 16;
+constexpr uint8_t kEventFlags = 0x03;
+constexpr uint32_t kStatusOk = 0;
+constexpr uint32_t kStatusInputReady = 36;
+
+uint32_t WordAt(const uint8_t* record, size_t offset) {
+    uint32_t word;
+    std::memcpy(&word, record + offset, sizeof word);
+    return word;
+}
+
+}  // namespace
+
+uint32_t MEK_API OnDisplayEvent(const void* eventRecord) {
+    if (eventRecord == nullptr) return 0;
+    const auto* record = static_cast<const uint8_t*>(eventRecord);
+    const uint32_t status = WordAt(record, kStatusOffset);
+    if ((record[0] & kEventFlags) == 0 || (status != kStatusOk && status != kStatusInputReady)) return 0;
+    const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(WordAt(record, kWindowOffset)));
+    PostMessageA(window, kDisplayEventMessage, 0, 0);
+    return 1;
+}
+
+}  // namespace OrvexWebAPI

@@ -1,0 +1,56 @@
+#pragma once
+// Agent event payloads between the agent's thread and the page's thread. A
+// posted event message carries only the key of its payload; the payload stays
+// here until the page's thread takes it. So a message the platform discards
+// (its window destroyed, its thread gone, no hook left to see it) strands
+// nothing that cannot be dropped later, a key is taken once only, and a
+// message forged by another program names no memory.
+//
+// Payloads taken while a delivery already runs on the same thread wait here,
+// in arrival order, until that delivery has finished.
+//
+// Used from the agent's threads and every page thread: one lock, held for the
+// table operation only.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "events/EventPayload.h"
+
+namespace OrvexWebAPI {
+
+class EventOutbox {
+public:
+    // A payload and the window its message goes to.
+    struct Parcel {
+        const void* window = nullptr;
+        std::unique_ptr<EventPayload> payload;
+    };
+
+    // Keeps the payload for a message to window; answers the key the message
+    // carries (never 0). Throws std::bad_alloc, the payload then freed.
+    uint32_t Put(const void* window, std::unique_ptr<EventPayload> payload);
+    // The payload of key, once, and only for the window it was put for.
+    std::unique_ptr<EventPayload> Take(uint32_t key, const void* window);
+
+    // Held back for thread until its delivery in progress ends. Throws
+    // std::bad_alloc, the payload then freed.
+    void Defer(uint32_t thread, Parcel parcel);
+    // The earliest payload held back for thread; an empty parcel when none.
+    Parcel TakeDeferred(uint32_t thread);
+
+    // Frees what waits for window: its messages are gone with it.
+    void DropWindow(const void* window);
+    void DropAll();
+
+private:
+    std::mutex lock_;
+    uint32_t last_key_ = 0;
+    std::map<uint32_t, Parcel> posted_;
+    std::map<uint32_t, std::deque<Parcel>> deferred_;
+};
+
+}  // namespace OrvexWebAPI

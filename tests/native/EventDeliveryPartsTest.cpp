@@ -1,0 +1,158 @@
+// The portable parts of event delivery: the outbox of payloads, the route
+// table and the retry of a post into a full queue.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "events/AgentRouteTable.h"
+#include "events/EventOutbox.h"
+#include "events/EventPayload.h"
+#include "events/PostRetry.h"
+
+using OrvexWebAPI::AgentRouteTable;
+using OrvexWebAPI::EventOutbox;
+using OrvexWebAPI::EventPayload;
+using OrvexWebAPI::PostOutcome;
+using OrvexWebAPI::PostWithRetry;
+
+namespace {
+
+// Two windows, told apart by their addresses only.
+int windows[2];
+const void* const A = &windows[0];
+const void* const B = &windows[1];
+
+std::unique_ptr<EventPayload> Payload(const char* name, uint8_t byte = 1) {
+    return std::make_unique<EventPayload>(name, &byte, 1, 2);
+}
+
+class Outbox : public ::testing::Test {
+protected:
+    void TearDown() override {
+        outbox_.DropAll();
+        EXPECT_EQ(EventPayload::Outstanding(), 0);
+    }
+    EventOutbox outbox_;
+};
+
+TEST_F(Outbox, AKeyIsTakenOnceAndOnlyForItsWindow) {
+    const uint32_t key = outbox_.Put(A, Payload("a"));
+    EXPECT_NE(key, 0u);
+    EXPECT_EQ(outbox_.Take(key, B), nullptr) << "another window's message";
+    EXPECT_EQ(outbox_.Take(key + 1, A), nullptr) << "a key never given";
+    const auto taken = outbox_.Take(key, A);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->AppName(), "a");
+    EXPECT_EQ(outbox_.Take(key, A), nullptr) << "taken twice";
+}
+
+struct Dropping {
+    const char* name;
+    void (*drop)(EventOutbox&);
+    long left;  // of two payloads for A (one held back) and one for B
+};
+
+TEST_F(Outbox, DroppingFreesWhatWaits) {
+    const Dropping cases[] = {
+        {"window A", [](EventOutbox& box) { box.DropWindow(A); }, 1},
+        {"window B", [](EventOutbox& box) { box.DropWindow(B); }, 2},
+        {"all", [](EventOutbox& box) { box.DropAll(); }, 0},
+    };
+    for (const Dropping& c : cases) {
+        SCOPED_TRACE(c.name);
+        outbox_.Put(A, Payload("a"));
+        const uint32_t held = outbox_.Put(A, Payload("held"));
+        outbox_.Defer(7, EventOutbox::Parcel{A, outbox_.Take(held, A)});
+        outbox_.Put(B, Payload("b"));
+        ASSERT_EQ(EventPayload::Outstanding(), 3);
+        c.drop(outbox_);
+        EXPECT_EQ(EventPayload::Outstanding(), c.left);
+        outbox_.DropAll();
+    }
+}
+
+TEST_F(Outbox, HeldBackPayloadsComeOutInArrivalOrderPerThread) {
+    for (const char* name : {"1", "2", "3"}) outbox_.Defer(7, EventOutbox::Parcel{A, Payload(name)});
+    outbox_.Defer(8, EventOutbox::Parcel{B, Payload("other thread")});
+    std::vector<std::string> order;
+    for (auto parcel = outbox_.TakeDeferred(7); parcel.payload; parcel = outbox_.TakeDeferred(7))
+        order.push_back(parcel.payload->AppName());
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
+    const auto other = outbox_.TakeDeferred(8);
+    ASSERT_NE(other.payload, nullptr);
+    EXPECT_EQ(other.window, B);
+}
+
+TEST(EventPayloadName, ScriptSeesAtMost32BytesWhileTheRouteKeepsTheWholeName) {
+    struct Case {
+        const char* name;
+        std::string script;
+    };
+    const std::string forty(40, 'n');
+    const std::string thirtyTwo = forty.substr(0, 32);
+    const Case cases[] = {
+        {nullptr, ""}, {"", ""}, {"short", "short"}, {thirtyTwo.c_str(), thirtyTwo}, {forty.c_str(), thirtyTwo}};
+    for (const Case& c : cases) {
+        EventPayload payload(c.name, nullptr, 0, 0);
+        EXPECT_EQ(payload.ScriptName(), c.script);
+        EXPECT_EQ(payload.AppName(), c.name == nullptr ? "" : c.name);
+    }
+}
+
+TEST(AgentRoutes, EachNameHasOneOwnerAndAnOwnerGoesWithAllItsRoutes) {
+    AgentRouteTable routes;
+    EXPECT_TRUE(routes.AddApp("x", A));
+    EXPECT_FALSE(routes.AddApp("x", B)) << "a name routed twice";
+    EXPECT_TRUE(routes.AddApp("y", A));
+    EXPECT_TRUE(routes.AddApp("z", B));
+    const uintptr_t first = routes.AddInstance(A, "i");
+    const uintptr_t second = routes.AddInstance(A, "j");
+    EXPECT_NE(first, second);
+    routes.SetInstanceId(first, 5);
+    EXPECT_EQ(routes.AppsOf(A), (std::vector<std::string>{"x", "y"}));
+    ASSERT_TRUE(routes.Instance(first));
+    EXPECT_EQ(routes.Instance(first)->appName, "i");
+    EXPECT_EQ(routes.Instance(first)->instanceId, 5u);
+    EXPECT_FALSE(routes.RemoveInstanceOf(B, 5)) << "another owner's instance";
+    routes.RemoveOwner(A);
+    EXPECT_FALSE(routes.OwnerHasRoutes(A));
+    EXPECT_FALSE(routes.OwnerOfApp("x"));
+    EXPECT_FALSE(routes.Instance(second));
+    EXPECT_EQ(routes.OwnerOfApp("z"), B);
+    EXPECT_FALSE(routes.Empty());
+    routes.RemoveApp("z");
+    EXPECT_TRUE(routes.Empty());
+}
+
+// post answers the outcomes in turn, the last one for ever after.
+struct Posting {
+    const char* name;
+    std::vector<PostOutcome> outcomes;
+    bool posted;
+    size_t tries;  // 0: as many as the time allows (more than the outcomes listed)
+};
+
+TEST(PostRetry, AFullQueueIsTriedAgainWithinTheTimeAllowedAndOtherRefusalsEndAtOnce) {
+    const Posting cases[] = {
+        {"posted at once", {PostOutcome::Posted}, true, 1},
+        {"refused at once", {PostOutcome::Refused}, false, 1},
+        {"full, then room", {PostOutcome::QueueFull, PostOutcome::QueueFull, PostOutcome::Posted}, true, 3},
+        {"full, then refused", {PostOutcome::QueueFull, PostOutcome::Refused}, false, 2},
+        {"full for good", {PostOutcome::QueueFull}, false, 0},
+    };
+    for (const Posting& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t tries = 0;
+        const bool posted = PostWithRetry([&] { return c.outcomes[std::min(tries++, c.outcomes.size() - 1)]; }, [] {},
+                                          std::chrono::milliseconds(20));
+        EXPECT_EQ(posted, c.posted);
+        if (c.tries != 0)
+            EXPECT_EQ(tries, c.tries);
+        else
+            EXPECT_GT(tries, c.outcomes.size());
+    }
+}
+
+}  // namespace
