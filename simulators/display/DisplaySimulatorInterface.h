@@ -22,6 +22,11 @@ inline constexpr MekStatus kNoEventThread = 10;        // SIM_FireDisplayEvents 
 // Set in the calling process's environment (to anything), event
 // registrations are refused, as by a device whose event channel is down.
 inline constexpr char kRefuseEventsVariable[] = "ZORSIM_DISPLAY_REFUSE_EVENTS";
+// Set in the calling process's environment to "status,flags,count,intervalMs",
+// every successful event registration is followed by count event records as
+// SIM_FireDisplayEvents fires them, the first intervalMs after the
+// registration: for pages, which cannot call the test export.
+inline constexpr char kEventsAfterRegistrationVariable[] = "ZORSIM_DISPLAY_EVENTS";
 
 }  // namespace ZorSimDisplay
 
