@@ -207,7 +207,9 @@ TEST_F(DisplaySession, AReleaseClosesTheSessionAndGivesBackWhatTheControlHolds) 
         EXPECT_EQ(Device().shownImages, 0u);
         EXPECT_EQ(DisplayInitCount(), c.otherHolds ? 1 : 0);
         EXPECT_EQ(Device().initialised, c.otherHolds ? 1u : 0u);
-        if (!c.otherHolds) EXPECT_EQ(Device().lastDeInitHandle, handle);
+        if (!c.otherHolds) {
+            EXPECT_EQ(Device().lastDeInitHandle, handle);
+        }
         if (c.otherHolds) ExpectCodes(other.DeInit(), 0, 0);
         EXPECT_EQ(Device().initialised, 0u);
     }
