@@ -20,6 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "installer"))
 import layout  # noqa: E402
+import package  # noqa: E402
 import winereg  # noqa: E402
 from wineprefix import PROGRAM_FILES_X86, WinePrefix  # noqa: E402
 
@@ -47,10 +48,6 @@ def step(text):
 
 def describe(keys):
     return "\n".join("  %s %s" % (k, keys[k]) for k in sorted(keys, key=str.lower)) or "  (none)"
-
-
-def installed_product_records(machine):
-    return {k: v for k, v in machine.items() if k.lower().startswith(INSTALLER_RECORDS)}
 
 
 def registration(machine, baseline):
@@ -101,8 +98,12 @@ class InstallTest:
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def msiexec(self, *args):
-        status, out, err = self.prefix.run(["msiexec"] + list(args))
-        return status
+        return self.prefix.run(["msiexec"] + list(args))[0]
+
+    def msiexec_ok(self, *args):
+        """An installer run that must succeed; its effect is checked by the caller."""
+        status = self.msiexec(*args)
+        check(status == 0, "msiexec %s answered %d" % (" ".join(args), status))
 
     def build_packages(self, version, out_dir):
         command = [sys.executable, os.path.join(ROOT, "installer", "package.py"),
@@ -133,7 +134,7 @@ class InstallTest:
             with open(path, "rb") as f:
                 check(f.read() == content, "%s: the user's %s is unchanged" % (when, path))
 
-    def check_files(self, control, devices, when):
+    def check_files(self, devices, when):
         expected = {CONTROL_DIR + layout.CONTROL_FILE: self.args.control}
         if devices:
             expected.update({DEVICES_DIR + "tav.dll": self.args.tav, DEVICES_DIR + "oath.vlet": self.args.oath,
@@ -147,7 +148,7 @@ class InstallTest:
 
     def check_installed(self, baseline, devices, version, when):
         """Files, the install-folder setting and the registration; the registration found is returned."""
-        self.check_files(True, devices, when)
+        self.check_files(devices, when)
         machine = self.prefix.machine()
         products = uninstall_entries(machine)
         check(products.get("Orvex Web API ZOR control") == [version],
@@ -163,6 +164,7 @@ class InstallTest:
         return {k: v for k, v in added.items() if k.lower() != SETTINGS_KEY}
 
     def check_page(self, devices, when):
+        self.prefix.env["ZOR_INSTALLED_DEVICES"] = "1" if devices else "0"
         status, out, err = self.prefix.run(
             [self.args.host, "--registered", "--no-window",
              "--include", os.path.join(ROOT, "tests", "pages", "lib", "check.js"),
@@ -179,7 +181,7 @@ class InstallTest:
         check(not changed and not removed,
               "%s: the machine hive (32-bit view) is as before the install; left or changed:\n%s\nremoved: %s" %
               (when, describe(changed), removed))
-        user_changed, user_removed = winereg.changes(baseline_user, self.prefix.user())
+        _, user_removed = winereg.changes(baseline_user, self.prefix.user())
         check(not user_removed, "%s: no user key removed: %s" % (when, user_removed))
         check(not os.path.exists(self.prefix.unix_path(VENDOR_DIR)), "%s: %s is gone" % (when, VENDOR_DIR))
         self.check_user_files(when)
@@ -196,17 +198,15 @@ class InstallTest:
         baseline_user = self.prefix.user()
 
         step("the control alone: registered, the setting written, no agent library yet")
-        self.msiexec("/i", self.windows_path(control), "/qn")
+        self.msiexec_ok("/i", self.windows_path(control), "/qn")
         control_only = self.check_installed(baseline, False, version, "control installed")
-        self.prefix.env["ZOR_INSTALLED_DEVICES"] = "0"
         self.check_page(False, "control installed")
 
         step("the simulated devices in the folder the setting names")
-        self.msiexec("/i", self.windows_path(devices), "/qn")
+        self.msiexec_ok("/i", self.windows_path(devices), "/qn")
         installed = self.check_installed(baseline, True, version, "both installed")
         check(installed == control_only, "both installed: the devices package registers nothing:\n%s" %
               describe(winereg.changes(control_only, installed)[0]))
-        self.prefix.env["ZOR_INSTALLED_DEVICES"] = "1"
         self.check_page(True, "both installed")
         self.check_user_files("both installed")
 
@@ -218,7 +218,7 @@ class InstallTest:
         self.prefix.run(["reg", "delete", "HKLM\\" + inproc[0], "/ve", "/f", "/reg:32"], check=True)
         # Wine's msiexec /f repairs nothing (it answers 1); a reinstall of everything is the same repair.
         for package in (devices, control):
-            self.msiexec("/i", self.windows_path(package), "REINSTALL=ALL", "REINSTALLMODE=amus", "/qn")
+            self.msiexec_ok("/i", self.windows_path(package), "REINSTALL=ALL", "REINSTALLMODE=amus", "/qn")
         repaired = self.check_installed(baseline, True, version, "repaired")
         check(repaired == installed, "repaired: the registration as installed; differs:\n%s" %
               describe(winereg.changes(installed, repaired)[0]))
@@ -228,8 +228,8 @@ class InstallTest:
         step("upgrade to a later version of both packages")
         later = self.args.later_version
         later_control, later_devices = self.build_packages(later, os.path.join(self.args.work, "later"))
-        self.msiexec("/i", self.windows_path(later_control), "/qn")
-        self.msiexec("/i", self.windows_path(later_devices), "/qn")
+        self.msiexec_ok("/i", self.windows_path(later_control), "/qn")
+        self.msiexec_ok("/i", self.windows_path(later_devices), "/qn")
         upgraded = self.check_installed(baseline, True, later, "upgraded")
         check(upgraded == installed, "upgraded: the same registration; differs:\n%s" %
               describe(winereg.changes(installed, upgraded)[0]))
@@ -241,9 +241,9 @@ class InstallTest:
         self.check_installed(baseline, True, later, "after installing the earlier control")
 
         step("removal: every file and key the packages added is gone, the user's files stay")
-        self.msiexec("/x", self.windows_path(later_devices), "/qn")
-        self.check_files(True, False, "devices removed")
-        self.msiexec("/x", self.windows_path(later_control), "/qn")
+        self.msiexec_ok("/x", self.windows_path(later_devices), "/qn")
+        self.check_files(False, "devices removed")
+        self.msiexec_ok("/x", self.windows_path(later_control), "/qn")
         self.check_removed(baseline, baseline_user, "both removed")
 
         step("the control's own registration (regsvr32) writes what the package wrote")
@@ -265,8 +265,6 @@ def main():
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--keep", action="store_true", help="keep the prefix for a look afterwards")
     args = parser.parse_args()
-    sys.path.insert(0, os.path.join(ROOT, "installer"))
-    import package
     args.version = package.product_version(args.version_header)
     parts = args.version.split(".")
     args.later_version = ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
