@@ -11,7 +11,6 @@ import re
 # Wow6432Node key; everything else under Software is shared by both views.
 _VIEW_REDIRECTS = (
     ("software\\classes\\wow6432node\\", "Software\\Classes\\"),
-    ("software\\wow6432node\\classes\\", "Software\\Classes\\"),
     ("software\\wow6432node\\", "Software\\"),
 )
 
@@ -104,26 +103,34 @@ def read(path):
 
 
 def view32(keys):
-    """The keys as a 32-bit program names them: a redirected copy replaces the shared key of the same name."""
-    shared = {}
+    """The keys under the names a 32-bit program opens them by: each Wow6432Node copy under its logical
+    path, where it stands for the shared key of that name. A copy that is a link leads to the shared key
+    itself and is left out. Keys that only the 64-bit view holds stay in, so that a comparison of two
+    states sees them too."""
+    merged = {}
     redirected = {}
     for path, values in keys.items():
         lower = path.lower()
+        if "SymbolicLinkValue" in values or lower in ("software\\wow6432node", "software\\classes\\wow6432node"):
+            continue
         for prefix, logical in _VIEW_REDIRECTS:
             if lower.startswith(prefix):
-                redirected[logical + path[len(prefix):]] = values
+                redirected[(logical + path[len(prefix):])] = values
                 break
         else:
-            if lower not in ("software\\wow6432node", "software\\classes\\wow6432node"):
-                shared[path] = values
-    merged = {p.lower(): (p, v) for p, v in shared.items()}
+            merged[lower] = (path, values)
     merged.update({p.lower(): (p, v) for p, v in redirected.items()})
     return dict(merged.values())
 
 
+# Hardware state that Wine rewrites as it finds the machine at its start.
+_WINE_HARDWARE_STATE = ("software\\microsoft\\windows nt\\currentversion\\networkcards\\",)
+
+
 def software(keys):
-    """The keys below Software: the programs' own, without the device state that Wine updates at will."""
-    return {p: v for p, v in keys.items() if p.lower().startswith("software\\")}
+    """The keys below Software that programs write, without the hardware state that Wine keeps there."""
+    return {p: v for p, v in keys.items()
+            if p.lower().startswith("software\\") and not (p.lower() + "\\").startswith(_WINE_HARDWARE_STATE)}
 
 
 def changes(before, after):
