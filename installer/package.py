@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes zorActiveX-VERSION.msi (the control) and zorActiveX-devices-VERSION.msi
+(the simulated devices) with wixl.
+
+The control's registration rows are what its own registration wrote
+(harvest.py), with the install folder as the package names it; the version is
+that of source/control/ProductVersion.h unless --version names another (the
+upgrade tests build a later one).
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import uuid
+from xml.sax.saxutils import quoteattr
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layout  # noqa: E402
+from wineprefix import PROGRAM_FILES_X86  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INDENT = " " * 14
+# Components of folders only get their ids from the folder's id, the same in every version.
+COMPONENT_NAMESPACE = uuid.UUID("9B3F6D21-4C8E-4A57-B0E2-7D15C9A3F684")
+
+
+def product_version(header):
+    with open(header, encoding="utf-8") as f:
+        m = re.search(r'kProductVersion\[\]\s*=\s*"([0-9]+(?:\.[0-9]+){2})"', f.read())
+    if not m:
+        sys.exit("package: no kProductVersion in " + header)
+    return m.group(1)
+
+
+def formatted(text):
+    """Text that the installer's formatting gives back unchanged."""
+    text = text.replace("[", "\x00").replace("]", "[\\]]").replace("\x00", "[\\[]")
+    return "#" + text if text.startswith("#") else text
+
+
+def registration_rows(harvest):
+    """One RegistryValue per value, and for each key without values a row that makes the key at install and
+    removes it at uninstall (Wine's installer leaves a key of the "+" kind behind)."""
+    installed_at = harvest["installed_at"]
+    if not installed_at.startswith(PROGRAM_FILES_X86):
+        sys.exit("package: registration harvested outside the program files folder: " + installed_at)
+
+    def placed(text):
+        return formatted(text).replace(formatted(PROGRAM_FILES_X86), "[ProgramFilesFolder]")
+
+    rows = []
+    for key in sorted(harvest["keys"], key=str.lower):
+        values = harvest["keys"][key]
+        common = 'Root="HKLM" Key=%s' % quoteattr(formatted(key))
+        if not values:
+            rows.append('<RegistryValue %s Name="*" Type="string" Value=""/>' % common)
+        for name in sorted(values, key=str.lower):
+            kind, value = values[name]
+            named = "" if name == "" else " Name=%s" % quoteattr(formatted(name))
+            if kind == "REG_SZ":
+                rows.append('<RegistryValue %s%s Type="string" Value=%s/>' % (common, named, quoteattr(placed(value))))
+            elif kind == "REG_DWORD":
+                rows.append('<RegistryValue %s%s Type="integer" Value="%d"/>' % (common, named, value))
+            else:
+                sys.exit("package: no row for %s value %r of %s" % (kind, name, key))
+    return "\n".join(INDENT + r for r in rows)
+
+
+def devices_folder_ids():
+    """Directory ids of the device maker's folders below the vendor's, the innermost last."""
+    count = len(layout.DEVICES_FOLDER) - 1
+    return ["Devices%d" % depth for depth in range(count - 1)] + ["DevicesFolder"]
+
+
+def devices_directories(inner, removals):
+    """The device maker's folders below the vendor's, the innermost holding `inner`; with `removals`, each
+    folder above the innermost is removed at uninstall once empty (the installer removes only the folders of
+    the files it removes)."""
+    names = layout.DEVICES_FOLDER[1:]
+    lines = []
+    for depth, (name, ident) in enumerate(zip(names, devices_folder_ids())):
+        lines.append(" " * (10 + 2 * depth) + '<Directory Id="%s" Name=%s>' % (ident, quoteattr(name)))
+        if removals and depth < len(names) - 1:
+            lines.append(" " * (12 + 2 * depth) + folder_removal(ident))
+    lines += [" " * (10 + 2 * len(names)) + line for line in inner]
+    for depth in reversed(range(len(names))):
+        lines.append(" " * (10 + 2 * depth) + "</Directory>")
+    return "\n".join(lines)
+
+
+def folder_removal(directory):
+    """A component of `directory` that removes it at uninstall when it is empty."""
+    return '<Component Id="Remove%s" Guid="{%s}"><RemoveFolder Id="Remove%s" On="uninstall"/></Component>' % (
+        directory, uuid.uuid5(COMPONENT_NAMESPACE, directory), directory)
+
+
+def source(path, out_dir):
+    """A file's path as wixl takes it: relative to the folder of the source it builds."""
+    return os.path.relpath(os.path.abspath(path), os.path.abspath(out_dir))
+
+
+def devices_components(tav, oath, mek):
+    components = (
+        ("AgentLibrary", "{8A3E5C17-2D64-4B09-A7F1-C05E93B6D248}", "tav.dll", tav),
+        ("OathPackage", "{F17B2D90-6C3E-4A85-9D24-7E1A0C5B3F86}", "oath.vlet", oath),
+        ("DisplayLibrary", "{3C9D0A6B-E842-4F17-B5D3-96A27E0C1B54}", "zorMek.dll", mek),
+    )
+    return ['<Component Id="%s" Guid="%s"><File Id=%s Name=%s Source=%s KeyPath="yes"/></Component>' %
+            (ident, guid, quoteattr(name), quoteattr(name), quoteattr(source))
+            for ident, guid, name, source in components]
+
+
+def fill(template, replacements):
+    with open(os.path.join(HERE, template), encoding="utf-8") as f:
+        text = f.read()
+    for name, value in replacements.items():
+        text = text.replace("@%s@" % name, value)
+    left = re.findall(r"@[A-Z_]+@", text)
+    if left:
+        sys.exit("package: %s: nothing for %s" % (template, ", ".join(left)))
+    return text
+
+
+def build(wxs_text, wxs_path, msi_path):
+    with open(wxs_path, "w", encoding="utf-8") as f:
+        f.write(wxs_text)
+    try:
+        subprocess.run(["wixl", "-a", "x86", "-o", os.path.abspath(msi_path), os.path.basename(wxs_path)],
+                       cwd=os.path.dirname(os.path.abspath(wxs_path)), check=True)
+    except FileNotFoundError:
+        sys.exit("package: wixl is not installed (scripts/setup installs it)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--registration", required=True, help="harvest.py's output")
+    parser.add_argument("--control", required=True, help="zorActiveX.dll")
+    parser.add_argument("--tav", required=True, help="the simulated agent library")
+    parser.add_argument("--oath", required=True, help="the OATH applet package shipped with it")
+    parser.add_argument("--mek", required=True, help="the simulated display library")
+    parser.add_argument("--version-header", required=True)
+    parser.add_argument("--version")
+    parser.add_argument("--out-dir", required=True)
+    parser.add_argument("--wxs-dir", help="where the package sources go (default: --out-dir)")
+    args = parser.parse_args()
+
+    if layout.CONTROL_FOLDER[0] != layout.DEVICES_FOLDER[0] or len(layout.CONTROL_FOLDER) != 2:
+        sys.exit("package: the control's folder and the devices' folder share the vendor's folder")
+    version = args.version or product_version(args.version_header)
+    with open(args.registration, encoding="utf-8") as f:
+        harvest = json.load(f)
+    common = {"VERSION": version, "VENDOR_FOLDER": quoteattr(layout.DEVICES_FOLDER[0])[1:-1],
+              "VENDOR_FOLDER_REMOVAL": folder_removal("OrvexFolder")}
+    wxs_dir = args.wxs_dir or args.out_dir
+    for folder in (args.out_dir, wxs_dir):
+        os.makedirs(folder, exist_ok=True)
+
+    control = fill("zorActiveX.wxs.in", dict(common, **{
+        "CONTROL_FOLDER": quoteattr(layout.CONTROL_FOLDER[1])[1:-1],
+        "CONTROL_FILE": layout.CONTROL_FILE,
+        "CONTROL_DLL": quoteattr(source(args.control, wxs_dir))[1:-1],
+        "SETTINGS_KEY": quoteattr(layout.SETTINGS_KEY)[1:-1],
+        "REGISTRATION": registration_rows(harvest),
+        "DEVICES_DIRECTORIES": devices_directories([], removals=False),
+    }))
+    devices = fill("devices.wxs.in", dict(common, **{
+        "DEVICES_DIRECTORIES": devices_directories(
+            devices_components(*(source(p, wxs_dir) for p in (args.tav, args.oath, args.mek))), removals=True),
+        "DEVICES_FOLDER_REFS": "\n".join('      <ComponentRef Id="Remove%s"/>' % ident
+                                         for ident in ["OrvexFolder"] + devices_folder_ids()[:-1]),
+    }))
+    for stem, text in (("zorActiveX-" + version, control), ("zorActiveX-devices-" + version, devices)):
+        build(text, os.path.join(wxs_dir, stem + ".wxs"), os.path.join(args.out_dir, stem + ".msi"))
+
+
+if __name__ == "__main__":
+    main()

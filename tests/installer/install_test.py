@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""The packages installed, used, repaired, upgraded and removed in a fresh Wine
+prefix of the test's own; the control's own registration compared with the
+package's at the end.
+
+The installer's exit codes say little under Wine (modulo 256, and removing a
+product that is not installed answers 0), so every step is checked by the
+state it leaves: files, and the machine hive's keys in the 32-bit view.
+"""
+
+import argparse
+import filecmp
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "installer"))
+import layout  # noqa: E402
+import package  # noqa: E402
+import winereg  # noqa: E402
+from wineprefix import PROGRAM_FILES_X86, WinePrefix  # noqa: E402
+
+CONTROL_DIR = PROGRAM_FILES_X86 + "\\".join(layout.CONTROL_FOLDER) + "\\"
+DEVICES_DIR = PROGRAM_FILES_X86 + "\\".join(layout.DEVICES_FOLDER) + "\\"
+VENDOR_DIR = PROGRAM_FILES_X86 + layout.DEVICES_FOLDER[0]
+# Where the installer keeps its own records of what it installed.
+INSTALLER_RECORDS = ("software\\classes\\installer\\", "software\\microsoft\\windows\\currentversion\\installer\\",
+                     "software\\microsoft\\windows\\currentversion\\uninstall\\")
+SETTINGS_KEY = layout.SETTINGS_KEY.lower()
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def step(text):
+    print("-- " + text, flush=True)
+
+
+def describe(keys):
+    return "\n".join("  %s %s" % (k, keys[k]) for k in sorted(keys, key=str.lower)) or "  (none)"
+
+
+def registration(machine, baseline):
+    """What the packages added to the machine hive, without the installer's records."""
+    changed, _ = winereg.changes(baseline, machine)
+    return {k: v for k, v in changed.items() if not k.lower().startswith(INSTALLER_RECORDS)}
+
+
+def uninstall_entries(machine):
+    """{display name: display version} of the installed products."""
+    prefix = "software\\microsoft\\windows\\currentversion\\uninstall\\"
+    entries = {}
+    for key, values in machine.items():
+        if key.lower().startswith(prefix) and "DisplayName" in values:
+            entries.setdefault(values["DisplayName"][1], []).append(values.get("DisplayVersion", ("", ""))[1])
+    return entries
+
+
+class Display:
+    """A virtual display of the test's own, for the page host's windows."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp"], pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+
+
+class InstallTest:
+    def __init__(self, args, prefix):
+        self.args = args
+        self.prefix = prefix
+        self.packages = {}
+        self.user_files = {}
+
+    def windows_path(self, path):
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+    def msiexec(self, *args):
+        return self.prefix.run(["msiexec"] + list(args))[0]
+
+    def msiexec_ok(self, *args):
+        """An installer run that must succeed; its effect is checked by the caller."""
+        status = self.msiexec(*args)
+        check(status == 0, "msiexec %s answered %d" % (" ".join(args), status))
+
+    def build_packages(self, version, out_dir):
+        command = [sys.executable, os.path.join(ROOT, "installer", "package.py"),
+                   "--registration", self.args.registration, "--control", self.args.control,
+                   "--tav", self.args.tav, "--oath", self.args.oath, "--mek", self.args.mek,
+                   "--version-header", self.args.version_header, "--version", version, "--out-dir", out_dir]
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        return (os.path.join(out_dir, "zorActiveX-%s.msi" % version),
+                os.path.join(out_dir, "zorActiveX-devices-%s.msi" % version))
+
+    # The user's own files: token files of two origins, as an earlier page left them.
+    def make_user_files(self):
+        users = [d for d in glob.glob(os.path.join(self.prefix.path, "drive_c", "users", "*"))
+                 if os.path.basename(d) != "Public" and os.path.isdir(os.path.join(d, "AppData"))]
+        check(len(users) == 1, "one user folder in the prefix: %s" % users)
+        tokens = os.path.join(users[0], "AppData", "LocalLow", "Orvex", "webapi", "ZOR_tokens")
+        for origin, name, content in (("bank.example", "token-1", b"\x01sealed token\x00\xff"),
+                                      ("shop.example", "token-2", b"another sealed token\n")):
+            os.makedirs(os.path.join(tokens, origin), exist_ok=True)
+            path = os.path.join(tokens, origin, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            self.user_files[path] = content
+
+    def check_user_files(self, when):
+        for path, content in self.user_files.items():
+            check(os.path.isfile(path), "%s: the user's %s is there" % (when, path))
+            with open(path, "rb") as f:
+                check(f.read() == content, "%s: the user's %s is unchanged" % (when, path))
+
+    def check_files(self, devices, when):
+        expected = {CONTROL_DIR + layout.CONTROL_FILE: self.args.control}
+        if devices:
+            expected.update({DEVICES_DIR + "tav.dll": self.args.tav, DEVICES_DIR + "oath.vlet": self.args.oath,
+                             DEVICES_DIR + "zorMek.dll": self.args.mek})
+        for windows, source in expected.items():
+            path = self.prefix.unix_path(windows)
+            check(os.path.isfile(path), "%s: %s is installed" % (when, windows))
+            check(filecmp.cmp(path, source, shallow=False), "%s: %s is the built %s" % (when, windows, source))
+        if not devices:
+            check(not os.path.exists(self.prefix.unix_path(DEVICES_DIR)), "%s: no devices folder" % when)
+
+    def check_installed(self, baseline, devices, version, when):
+        """Files, the install-folder setting and the registration; the registration found is returned."""
+        self.check_files(devices, when)
+        machine = self.prefix.machine()
+        products = uninstall_entries(machine)
+        check(products.get("Orvex Web API ZOR control") == [version],
+              "%s: the control %s is installed once: %s" % (when, version, products))
+        expected_devices = [version] if devices else None
+        check(products.get("Orvex Web API simulated devices (test doubles)") == expected_devices,
+              "%s: the simulated devices %s: %s" % (when, expected_devices, products))
+        added = registration(winereg.software(machine), baseline)
+        settings = {k: v for k, v in added.items() if k.lower() == SETTINGS_KEY}
+        check(list(settings.values()) == [{"FILELOCALE": ("REG_SZ", DEVICES_DIR)}],
+              "%s: FILELOCALE names the devices folder, per machine in the 32-bit view:\n%s" %
+              (when, describe(settings)))
+        return {k: v for k, v in added.items() if k.lower() != SETTINGS_KEY}
+
+    def check_page(self, devices, when):
+        self.prefix.env["ZOR_INSTALLED_DEVICES"] = "1" if devices else "0"
+        status, out, err = self.prefix.run(
+            [self.args.host, "--registered", "--no-window",
+             "--include", os.path.join(ROOT, "tests", "pages", "lib", "check.js"),
+             "--include", os.path.join(ROOT, "tests", "pages", "agent_support.js"),
+             os.path.join(HERE, "installed_flow.js")], timeout=120)
+        check(status == 0 and out.endswith("installed flow ok\n") and "zorhost: warning" not in err,
+              "%s: the page through the registered class ended %d:\n%s%s" % (when, status, out, err))
+
+    def check_removed(self, baseline, baseline_user, when):
+        machine = winereg.software(self.prefix.machine())
+        changed, removed = winereg.changes(baseline, machine)
+        # The installer keeps its empty record folders, as it does on Windows.
+        changed = {k: v for k, v in changed.items() if v or not k.lower().startswith(INSTALLER_RECORDS)}
+        check(not changed and not removed,
+              "%s: the machine hive (32-bit view) is as before the install; left or changed:\n%s\nremoved: %s" %
+              (when, describe(changed), removed))
+        _, user_removed = winereg.changes(baseline_user, self.prefix.user())
+        check(not user_removed, "%s: no user key removed: %s" % (when, user_removed))
+        check(not os.path.exists(self.prefix.unix_path(VENDOR_DIR)), "%s: %s is gone" % (when, VENDOR_DIR))
+        self.check_user_files(when)
+
+    def run(self):
+        version = self.args.version
+        control, devices = self.args.control_package, self.args.devices_package
+        self.prefix.env["ZOR_PRODUCT_VERSION"] = version
+
+        step("fresh prefix")
+        self.prefix.create()
+        self.make_user_files()
+        baseline = winereg.software(self.prefix.machine())
+        baseline_user = self.prefix.user()
+
+        step("the control alone: registered, the setting written, no agent library yet")
+        self.msiexec_ok("/i", self.windows_path(control), "/qn")
+        control_only = self.check_installed(baseline, False, version, "control installed")
+        self.check_page(False, "control installed")
+
+        step("the simulated devices in the folder the setting names")
+        self.msiexec_ok("/i", self.windows_path(devices), "/qn")
+        installed = self.check_installed(baseline, True, version, "both installed")
+        check(installed == control_only, "both installed: the devices package registers nothing:\n%s" %
+              describe(winereg.changes(control_only, installed)[0]))
+        self.check_page(True, "both installed")
+        self.check_user_files("both installed")
+
+        step("repair puts back a removed library and a removed registration value")
+        os.remove(self.prefix.unix_path(DEVICES_DIR + "tav.dll"))
+        os.remove(self.prefix.unix_path(CONTROL_DIR + layout.CONTROL_FILE))
+        inproc = [k for k in installed if k.lower().endswith("\\inprocserver32")]
+        check(len(inproc) == 1, "one in-process server key: %s" % inproc)
+        self.prefix.run(["reg", "delete", "HKLM\\" + inproc[0], "/ve", "/f", "/reg:32"], check=True)
+        # Wine's msiexec /f repairs nothing (it answers 1); a reinstall of everything is the same repair.
+        for package in (devices, control):
+            self.msiexec_ok("/i", self.windows_path(package), "REINSTALL=ALL", "REINSTALLMODE=amus", "/qn")
+        repaired = self.check_installed(baseline, True, version, "repaired")
+        check(repaired == installed, "repaired: the registration as installed; differs:\n%s" %
+              describe(winereg.changes(installed, repaired)[0]))
+        self.check_page(True, "repaired")
+        self.check_user_files("repaired")
+
+        step("upgrade to a later version of both packages")
+        later = self.args.later_version
+        later_control, later_devices = self.build_packages(later, os.path.join(self.args.work, "later"))
+        self.msiexec_ok("/i", self.windows_path(later_control), "/qn")
+        self.msiexec_ok("/i", self.windows_path(later_devices), "/qn")
+        upgraded = self.check_installed(baseline, True, later, "upgraded")
+        check(upgraded == installed, "upgraded: the same registration; differs:\n%s" %
+              describe(winereg.changes(installed, upgraded)[0]))
+        self.check_page(True, "upgraded")
+        self.check_user_files("upgraded")
+
+        step("the earlier version does not go over the later one")
+        check(self.msiexec("/i", self.windows_path(control), "/qn") != 0, "installing the earlier control fails")
+        self.check_installed(baseline, True, later, "after installing the earlier control")
+
+        step("removal: every file and key the packages added is gone, the user's files stay")
+        self.msiexec_ok("/x", self.windows_path(later_devices), "/qn")
+        self.check_files(False, "devices removed")
+        self.msiexec_ok("/x", self.windows_path(later_control), "/qn")
+        self.check_removed(baseline, baseline_user, "both removed")
+
+        step("the control's own registration (regsvr32) writes what the package wrote")
+        dll = CONTROL_DIR + layout.CONTROL_FILE
+        os.makedirs(self.prefix.unix_path(CONTROL_DIR))
+        shutil.copyfile(self.args.control, self.prefix.unix_path(dll))
+        self.prefix.run(["regsvr32", "/s", dll], check=True)
+        self_registered = registration(winereg.software(self.prefix.machine()), baseline)
+        check(self_registered == installed,
+              "regsvr32 and the package write the same keys and values; only regsvr32:\n%s\nonly the package:\n%s" %
+              (describe({k: v for k, v in self_registered.items() if installed.get(k) != v}),
+               describe({k: v for k, v in installed.items() if self_registered.get(k) != v})))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("control-package", "devices-package", "registration", "control", "tav", "oath", "mek",
+                 "version-header", "host", "work"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the prefix for a look afterwards")
+    args = parser.parse_args()
+    args.version = package.product_version(args.version_header)
+    parts = args.version.split(".")
+    args.later_version = ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
+
+    os.makedirs(args.work, exist_ok=True)
+    display = Display()
+    prefix = WinePrefix(os.path.join(args.work, "prefix"), display.name)
+    status = 0
+    try:
+        InstallTest(args, prefix).run()
+        print("install test ok")
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        status = 1
+    finally:
+        prefix.close(keep=args.keep)
+        display.close()
+    if prefix.server_running():
+        print("FAILED: a Wine server of the test's prefix is still running", file=sys.stderr)
+        status = 1
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
