@@ -57,7 +57,8 @@ struct ZorSimDisplayView {
     uint32_t lastInputGiven;  // 1 when it was given input bytes
     uint32_t lastReplyCapacity;
     uint8_t lastInput[128];        // the first bytes of its input
-    uint32_t lastStreamKeyLength;  // as the last MEKSetStreamKey was told
+    uint32_t streamKeyCalls;       // MEKSetStreamKey calls
+    uint32_t lastStreamKeyLength;  // as the last one was told
     uint8_t lastStreamKey[32];
     uint32_t frameCalls;       // MEKSubmitFrame calls
     uint32_t lastFrameLength;  // as the last one was told

@@ -79,6 +79,7 @@ extern "C" MekStatus MEK_API MEKSetStreamKey(uint32_t session, uint32_t keyLengt
     if (keyLength == 0 || key == nullptr) return kInvalidArgument;
     return WithDevice([&](Device& device) {
         ZorSimDisplayView& counts = device.counts;
+        ++counts.streamKeyCalls;
         counts.lastStreamKeyLength = keyLength;
         for (uint32_t i = 0; i < sizeof counts.lastStreamKey; ++i) counts.lastStreamKey[i] = i < keyLength ? key[i] : 0;
         const auto found = device.sessions.find(session);

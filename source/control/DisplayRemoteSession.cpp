@@ -17,9 +17,7 @@ namespace {
 // to another frame than the server sent.
 constexpr size_t kFrameTextLimit = 600000;
 
-bool Succeeded(JSObject& result) {
-    return result.Property(kPluginRetCode).ToInt() == RetCode::Success && result.Property(kFnRetCode).ToInt() == 0;
-}
+bool Succeeded(JSObject& result) { return result.Property(kFnRetCode).ToInt() == 0; }
 
 }  // namespace
 
