@@ -36,8 +36,9 @@ void CzorPlugin::MekProcessRemoteMessage(RemoteSessionRequest request, uint32_t 
     request.initHandle = display_state_.initHandle;
     request.session = display_state_.session;
     request.imageId = imageId;
-    uint32_t width = 0;
-    uint32_t height = 0;
+    // Kept unless the sequence runs through.
+    uint32_t width = static_cast<uint32_t>(pointer_input_.imageWidth);
+    uint32_t height = static_cast<uint32_t>(pointer_input_.imageHeight);
     display_->zorMEKRemoteMekSession(request, width, height, result);
     pointer_input_.imageWidth = static_cast<int32_t>(width);
     pointer_input_.imageHeight = static_cast<int32_t>(height);

@@ -16,6 +16,7 @@
 #include "events/DisplayHooks.h"
 #include "framework/Owners.h"
 #include "script/Base64.h"
+#include "support/ChildMode.h"
 #include "support/ScratchAppData.h"
 
 using DisplayTesting::Answer;
@@ -318,6 +319,71 @@ TEST_F(DisplayRemote, SubmitFrameRefusals) {
     // An empty frame answers null after taking the image id.
     EXPECT_TRUE(SubmitFrame(43, L"{20,30}", &empty).isNull);
     EXPECT_EQ(Repaint().fnRetCode, ZorSimDisplay::kNoSuchImage);
+}
+
+// ------------------------------------------------------------ debug lines
+
+// Runs the sequence through to its repaint with the display simulator, then
+// asks a control made while no library can be found.
+ZOR_CHILD_MODE(OpensRemoteSessions) {
+    if (FAILED(OleInitialize(nullptr))) return 2;
+    int failures = 0;
+    {
+        const ZorTest::HostWindow host;
+        const std::vector<uint8_t> channel = ChannelFrame("abc", "0123456789", "");
+        const std::wstring frame = FrameText(channel, RGB(0x10, 0x20, 0x30));
+        const auto remote = [&](DisplayControl& control) {
+            UniqueBstr identifier(SysAllocString(L"YWJj")), setup(SysAllocString(L"MDEyMzQ1Njc4OQ==")),
+                frameText(SysAllocString(frame.c_str())), position(SysAllocString(L"{20,30}")),
+                size(SysAllocString(L"{8,4}"));
+            UniqueVariant result;
+            control->mekProcessRemoteMekMessage(identifier.get(), 41, setup.get(), nullptr, nullptr, frameText.get(),
+                                                position.get(), size.get(), result.get());
+            return AnswerOf(*result.get());
+        };
+        DisplayControl control(host.get(), kPlace);
+        control.Activate();
+        if (control.Init().fnRetCode != 0 || control.EstablishSession().fnRetCode != 0) return 3;
+        OutputDebugStringA("next");
+        failures += remote(control).fnRetCode != 0;
+        control.CloseSession();
+        control.DeInit();
+
+        AgentTesting::ScopedSetting installFolder(L"FILELOCALE");
+        installFolder.SetText(L"C:\\no-such-folder");
+        DisplayControl without(host.get(), kPlace);
+        OutputDebugStringA("next");
+        const Answer answer = remote(without);
+        failures += answer.pluginRetCode != 10 || answer.fnRetCode != 34;
+    }
+    OleUninitialize();
+    return failures;
+}
+
+TEST_F(DisplayRemote, SequenceLinesGoToTheDebugOutputWithoutTheLogSetting) {
+    const ZorTest::DebugCapture run = ZorTest::CaptureChildMode("OpensRemoteSessions");
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::vector<std::string> expected = {
+        "next",
+        "CZORPluginMEK::zorMEKRemoteMekSession calling MEKSendRecv",
+        "CZORPluginMEK::zorMEKRemoteMekSession, ChannelSetupRespBuf && (ChannelSetupRespBufLen > 0) calling "
+        "MEKSetStreamKey",
+        "CZORPluginMEK::zorMEKRemoteMekSession, calling MEKSubmitFrame",
+        "CZORPluginMEK::zorMEKRemoteMekSession, calling MEKRepaintImage",
+        "next",
+        "plugin mekSendRecv function not found",
+        "plugin mekSetStreamKey function not found",
+        "plugin mekSubmitFrame function not found",
+        "plugin mekRepaintImage function not found",
+    };
+    std::vector<std::string> seen;
+    bool started = false;
+    for (const std::string& text : run.Texts()) {
+        started = started || text == "next";
+        if (started) seen.push_back(text);
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
