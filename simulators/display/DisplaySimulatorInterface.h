@@ -50,6 +50,7 @@ struct ZorSimDisplayView {
     uint32_t lastSubmitLength;    // the length the last one was told
     uint32_t lastSubmitHadText;   // 1 when it was given text
     uint16_t lastSubmitText[32];  // its first UTF-16 units
+    uint32_t responseCalls;       // MEKSubmitInputAndGetResponse calls
     uint32_t sendRecvCalls;
     uint32_t lastDataType;  // of the last MEKSendRecv
     uint32_t lastCommandId;

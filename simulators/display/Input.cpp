@@ -80,6 +80,7 @@ extern "C" MekStatus MEK_API MEKSubmitInputAndGetResponse(uint32_t session, uint
                                                           uint8_t* buffer) {
     if (length == nullptr) return kInvalidArgument;
     const bool overstate = Overstating();
+    WithDevice([](Device& device) { return ++device.counts.responseCalls; });
     return WithImage(session, imageId, [&](Device&, ShownImage& image) {
         const std::string response = ResponseOf(image);
         const uint32_t needed = static_cast<uint32_t>(response.size());

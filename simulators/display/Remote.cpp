@@ -12,6 +12,7 @@ using namespace ZorSimDisplay;
 
 namespace {
 
+constexpr uint32_t kEcho = 1;
 constexpr uint32_t kChannelSetup = 250;
 
 void NoteExchange(Device& device, uint32_t dataType, uint32_t inputLength, const uint8_t* input, uint32_t capacity,
@@ -27,17 +28,14 @@ void NoteExchange(Device& device, uint32_t dataType, uint32_t inputLength, const
         counts.lastInput[i] = input != nullptr && i < inputLength ? input[i] : 0;
 }
 
-MekStatus AnswerKey(const std::vector<uint8_t>& key, uint32_t* replyLength, uint8_t* reply, bool overstate) {
-    if (key.empty()) {
-        *replyLength = 0;
-        return kMekOk;
-    }
-    const uint32_t needed = static_cast<uint32_t>(key.size());
-    if (*replyLength < needed || reply == nullptr) {
+// Empty replies need no buffer.
+MekStatus Answer(const std::vector<uint8_t>& bytes, uint32_t* replyLength, uint8_t* reply, bool overstate) {
+    const uint32_t needed = static_cast<uint32_t>(bytes.size());
+    if (needed != 0 && (*replyLength < needed || reply == nullptr)) {
         *replyLength = needed;
         return kBufferTooSmall;
     }
-    std::copy(key.begin(), key.end(), reply);
+    std::copy(bytes.begin(), bytes.end(), reply);
     *replyLength = overstate ? *replyLength + 1 : needed;
     return kMekOk;
 }
@@ -67,11 +65,12 @@ extern "C" MekStatus MEK_API MEKSendRecv(uint32_t initHandle, uint32_t session, 
         if (!device.initialised) return kNotInitialised;
         if (initHandle != device.initHandle) return kUnknownInitHandle;
         if (device.sessions.count(session) == 0) return kUnknownSession;
-        if (dataType != kChannelSetup) {
-            *replyLength = overstate ? *replyLength + 1 : 0;
-            return kMekOk;
-        }
-        return AnswerKey(StreamKeyFor(input, inputLength), replyLength, reply, overstate);
+        std::vector<uint8_t> answer;
+        if (dataType == kChannelSetup)
+            answer = StreamKeyFor(input, inputLength);
+        else if (dataType == kEcho && inputLength != 0)
+            answer.assign(input, input + inputLength);
+        return Answer(answer, replyLength, reply, overstate);
     });
 }
 

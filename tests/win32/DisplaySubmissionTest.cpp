@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ TEST_F(DisplaySubmission, SubmitButtonHandsTheDeviceWhatEachKindSubmits) {
         {"captcha without text", 3, L"", false, 12, -1, false, 0, false, L""},
         {"captcha with no string", 3, nullptr, false, 12, -1, false, 0, false, L""},
         {"PIN pad ignores its text", 1, L"999", false, 0, 0, true, 0, false, L""},
-        {"shuffled PIN pad", 2, nullptr, false, 0, 0, true, 0, false, L""},
+        {"shuffled PIN pad ignores its text", 2, L"123", false, 0, 0, true, 0, false, L""},
+        {"PIN pad with no string", 1, nullptr, false, 0, 0, true, 0, false, L""},
         {"an image of another kind", 5, L"1", true, -1, -1, false, 0, false, L""},
     };
     for (const auto& c : cases) {
@@ -149,7 +151,9 @@ TEST_F(DisplaySubmission, TheResponseCarriesWhatWasEntered) {
         EXPECT_EQ(answer.fnRetCode, 0);
         EXPECT_EQ(TextProperty(*result.get(), L"ClientInput"), Base64Of(response));
     };
+    const uint32_t before = Device().responseCalls;
     expectResponse("nothing entered", "77:");
+    EXPECT_EQ(Device().responseCalls, before + 2);
     ASSERT_EQ(enterDigits_(kFirstSession, kImageId, "12"), 0);
     ASSERT_EQ(enterDigits_(kFirstSession, kImageId, "34"), 0);
     expectResponse("four digits entered", "77:1234");
@@ -171,8 +175,11 @@ TEST_F(DisplaySubmission, TheResponseCarriesWhatWasEntered) {
 }
 
 TEST_F(DisplaySubmission, WithoutAnImageTheResponseIsEmpty) {
+    const uint32_t before = Device().responseCalls;
     UniqueVariant result;
     GetResponse(result);
+    // No length came back: the library is not asked again.
+    EXPECT_EQ(Device().responseCalls, before + 1);
     const Answer answer = AnswerOf(*result.get());
     EXPECT_EQ(answer.pluginRetCode, 0);
     EXPECT_EQ(answer.fnRetCode, ZorSimDisplay::kNoSuchImage);
@@ -209,6 +216,7 @@ TEST_F(DisplaySubmission, SendRecvHandsOverDecodedInputAndAnswersTheReply) {
     const std::vector<uint8_t> key = ZorSimDisplay::StreamKeyFor(channel.data(), channel.size());
     const std::wstring channelText = Base64Of(channel);
     const std::wstring empty;
+    const std::wstring fiveBytes = L"AQIDBAU=";
     const std::wstring longest(100000, L'A');  // 75000 bytes
     const std::wstring tooLong(100004, L'A');
     const struct {
@@ -224,6 +232,10 @@ TEST_F(DisplaySubmission, SendRecvHandsOverDecodedInputAndAnswersTheReply) {
         uint32_t inputLength;
     } cases[] = {
         {"channel setup", 250, &channelText, 32, false, 0, 0, Base64Of(key), 35, true, 5},
+        // "Length" is the room for the text, not its length.
+        {"five bytes echoed", 1, &fiveBytes, 16, false, 0, 0, L"AQIDBAU=\n", 13, true, 5},
+        {"echo with too little room", 1, &fiveBytes, 4, false, 0, ZorSimDisplay::kBufferTooSmall, L"<none>", -1, true,
+         5},
         {"reply buffer too small", 250, &channelText, 8, false, 0, ZorSimDisplay::kBufferTooSmall, L"<none>", -1, true,
          5},
         {"no input", 7, &empty, 16, false, 0, 0, L"<none>", -1, true, 0},
@@ -267,6 +279,43 @@ TEST_F(DisplaySubmission, AReplyLongerThanItsBufferIsNotRead) {
         EXPECT_EQ(AnswerOf(*result.get()).pluginRetCode, 13);
         EXPECT_EQ(TextProperty(*result.get(), L"b64MekData"), L"<none>");
     }
+}
+
+// Without the library every method that reaches it answers 10 and 34.
+TEST_F(DisplaySubmission, WithoutTheLibrary) {
+    ASSERT_EQ(CreateImage(3).fnRetCode, 0);
+    installFolder_.SetText(L"C:\\no-such-folder");
+    DisplayControl without(host_.get(), kPlace);
+    without.Activate();
+    UniqueBstr text(SysAllocString(L"AQIDBAU=")), position(SysAllocString(L"{1,2}")), captcha(SysAllocString(L"12"));
+    const struct {
+        const char* name;
+        std::function<HRESULT(VARIANT*)> call;
+    } cases[] = {
+        {"mekCancelButton", [&](VARIANT* out) { return without->mekCancelButton(out); }},
+        {"mekClearButton", [&](VARIANT* out) { return without->mekClearButton(out); }},
+        {"mekProcessSubmitAndGetResponse", [&](VARIANT* out) { return without->mekProcessSubmitAndGetResponse(out); }},
+        {"mekSendRecv", [&](VARIANT* out) { return without->mekSendRecv(1, text.get(), 16, 1, out); }},
+        {"mekSubmitFrame", [&](VARIANT* out) { return without->mekSubmitFrame(1, position.get(), text.get(), out); }},
+        {"mekProcessRemoteMekMessage",
+         [&](VARIANT* out) {
+             return without->mekProcessRemoteMekMessage(text.get(), 1, text.get(), nullptr, nullptr, text.get(),
+                                                        position.get(), position.get(), out);
+         }},
+    };
+    const ZorSimDisplayView before = Device();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UniqueVariant result;
+        ASSERT_HRESULT_SUCCEEDED(c.call(result.get()));
+        const Answer answer = AnswerOf(*result.get());
+        EXPECT_EQ(answer.pluginRetCode, 10);
+        EXPECT_EQ(answer.fnRetCode, 34);
+    }
+    const ZorSimDisplayView after = Device();
+    EXPECT_EQ(after.responseCalls, before.responseCalls);
+    EXPECT_EQ(after.sendRecvCalls, before.sendRecvCalls);
+    EXPECT_EQ(after.frameCalls, before.frameCalls);
 }
 
 }  // namespace
