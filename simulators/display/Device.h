@@ -33,12 +33,14 @@ struct ShownImage {
     Box area;                        // the image, in window client coordinates
     std::vector<PadButton> buttons;  // kinds 1 and 2
     std::string captcha;             // kind 3: the digits drawn
+    std::string entered;             // input entered on the image so far (Input.cpp)
 };
 
 struct Session {
     HWND window = nullptr;
     bool eventsRegistered = false;
     MekEventCallback callback = nullptr;
+    std::vector<uint8_t> streamKey;  // empty until MEKSetStreamKey
     std::optional<ShownImage> image;
 };
 
@@ -61,6 +63,9 @@ struct Device {
 // The one device of the library and its lock (Device.cpp).
 Device& TheDevice();
 std::mutex& DeviceLock();
+
+// The one place input entered on an image is added to what it holds.
+void AppendEntered(ShownImage& image, const std::string& digits);
 
 // Runs work with the device locked and answers what it answers.
 template <class Work>

@@ -17,7 +17,10 @@ inline constexpr MekStatus kMalformedRecord = 6;       // not a standard image r
 inline constexpr MekStatus kWindowGone = 7;            // the session's window does not exist (any more)
 inline constexpr MekStatus kUnsupportedImageKind = 8;  // a record of a kind other than 1, 2 or 3
 inline constexpr MekStatus kEventsRefused = 9;         // MEKRegisterEvents while kRefuseEventsVariable is set
-inline constexpr MekStatus kNoEventThread = 10;        // SIM_FireDisplayEvents could not start its thread
+inline constexpr MekStatus kBufferTooSmall = 10;       // the length needed was set instead
+inline constexpr MekStatus kNoStreamKey = 11;          // MEKSubmitFrame before MEKSetStreamKey
+inline constexpr MekStatus kMalformedFrame = 12;       // not a frame of the device's format (RemoteFrame.h)
+inline constexpr MekStatus kNoEventThread = 13;        // SIM_FireDisplayEvents could not start its thread
 
 // Set in the calling process's environment (to anything), event
 // registrations are refused, as by a device whose event channel is down.
@@ -27,6 +30,9 @@ inline constexpr char kRefuseEventsVariable[] = "ZORSIM_DISPLAY_REFUSE_EVENTS";
 // SIM_FireDisplayEvents fires them, the first intervalMs after the
 // registration: for pages, which cannot call the test export.
 inline constexpr char kEventsAfterRegistrationVariable[] = "ZORSIM_DISPLAY_EVENTS";
+// Set, MEKSendRecv and MEKSubmitInputAndGetResponse report one byte more
+// than the buffer they filled, as a faulty device would.
+inline constexpr char kOverstateLengthsVariable[] = "ZORSIM_DISPLAY_OVERSTATE_LENGTHS";
 
 }  // namespace ZorSimDisplay
 
@@ -39,17 +45,38 @@ struct ZorSimDisplayView {
     uint32_t lastDeInitHandle;  // the handle the last MEKDeInit call was given, successful or not
     uint32_t openSessions;
     uint32_t shownImages;
-    uint32_t draws;              // images drawn into a window (create and repaint)
-    uint32_t registeredEvents;   // sessions with events registered
-    uint32_t lastRecordLength;   // as the last MEKCreateStdImage was told
-    uint16_t lastPosition[2];    // its position
-    uint8_t lastRecord[128];     // the first bytes of its record
-    uint32_t lastButtonCount;    // buttons of the last PIN pad laid out
-    int32_t lastButtons[12][5];  // each: digit, left, top, right, bottom (window client coordinates)
+    uint32_t draws;               // images drawn into a window (create and repaint)
+    uint32_t registeredEvents;    // sessions with events registered
+    uint32_t lastRecordLength;    // as the last MEKCreateStdImage was told
+    uint16_t lastPosition[2];     // its position
+    uint8_t lastRecord[128];      // the first bytes of its record
+    uint32_t lastButtonCount;     // buttons of the last PIN pad laid out
+    int32_t lastButtons[12][5];   // each: digit, left, top, right, bottom (window client coordinates)
+    uint32_t submitCalls;         // MEKSubmitInput calls
+    uint32_t lastSubmitLength;    // the length the last one was told
+    uint32_t lastSubmitHadText;   // 1 when it was given text
+    uint16_t lastSubmitText[32];  // its first UTF-16 units
+    uint32_t responseCalls;       // MEKSubmitInputAndGetResponse calls
+    uint32_t sendRecvCalls;
+    uint32_t lastDataType;  // of the last MEKSendRecv
+    uint32_t lastCommandId;
+    uint32_t lastInputLength;
+    uint32_t lastInputGiven;  // 1 when it was given input bytes
+    uint32_t lastReplyCapacity;
+    uint8_t lastInput[128];        // the first bytes of its input
+    uint32_t streamKeyCalls;       // MEKSetStreamKey calls
+    uint32_t lastStreamKeyLength;  // as the last one was told
+    uint8_t lastStreamKey[32];
+    uint32_t frameCalls;       // MEKSubmitFrame calls
+    uint32_t lastFrameLength;  // as the last one was told
+    uint16_t lastFramePosition[2];
 };
 using ZorSimDisplayInspectFn = void(MEK_API*)(ZorSimDisplayView* view);
 // Back to the state after load: nothing initialised, no sessions, counts 0.
 using ZorSimDisplayResetFn = void(MEK_API*)();
+// Enters digits on the image shown in the session, as presses on its
+// buttons would; answers 0, or the status MEKMouseDown would.
+using ZorSimDisplayEnterDigitsFn = MekStatus(MEK_API*)(uint32_t session, uint32_t imageId, const char* digits);
 
 // Fires count event records at the callback of the last MEKRegisterEvents,
 // from a thread of the simulator, each intervalMs after the one before:

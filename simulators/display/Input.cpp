@@ -1,24 +1,56 @@
-// Input on an image, submission and the remote session: they check their
-// session and image and answer success.
+// Input on an image and its submission: the device keeps what was entered on
+// the image shown, until it is cleared or the image goes, and answers it.
+#include <string>
+
 #include "Device.h"
 #include "Exports.h"
 
 using namespace ZorSimDisplay;
 
+namespace ZorSimDisplay {
+
+void AppendEntered(ShownImage& image, const std::string& digits) { image.entered += digits; }
+
+}  // namespace ZorSimDisplay
+
 namespace {
 
-MekStatus CheckImage(uint32_t session, uint32_t imageId) {
+// The session's image of that id, or the status that says why there is none.
+template <class Work>
+MekStatus WithImage(uint32_t session, uint32_t imageId, Work&& work) {
     return WithDevice([&](Device& device) {
         const auto found = device.sessions.find(session);
         if (found == device.sessions.end()) return kUnknownSession;
-        const Session& shown = found->second;
-        return shown.image && shown.image->fields.imageId == imageId ? kMekOk : kNoSuchImage;
+        Session& shown = found->second;
+        if (!shown.image || shown.image->fields.imageId != imageId) return kNoSuchImage;
+        return work(device, *shown.image);
     });
 }
 
-MekStatus CheckSession(uint32_t session) {
-    return WithDevice([&](Device& device) { return device.sessions.count(session) != 0 ? kMekOk : kUnknownSession; });
+MekStatus CheckImage(uint32_t session, uint32_t imageId) {
+    return WithImage(session, imageId, [](Device&, ShownImage&) { return kMekOk; });
 }
+
+// UTF-16 units outside ASCII are kept as "?".
+std::string AsciiOf(const wchar_t* text, uint32_t length) {
+    std::string ascii;
+    for (uint32_t i = 0; i < length; ++i) ascii += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    return ascii;
+}
+
+void NoteSubmission(Device& device, uint32_t length, const wchar_t* text) {
+    ZorSimDisplayView& counts = device.counts;
+    ++counts.submitCalls;
+    counts.lastSubmitLength = length;
+    counts.lastSubmitHadText = text != nullptr ? 1 : 0;
+    for (uint32_t i = 0; i < 32; ++i)
+        counts.lastSubmitText[i] = text != nullptr && i < length ? static_cast<uint16_t>(text[i]) : 0;
+}
+
+// "<image id>:<input entered>", in ASCII.
+std::string ResponseOf(const ShownImage& image) { return std::to_string(image.fields.imageId) + ":" + image.entered; }
+
+bool Overstating() { return GetEnvironmentVariableA(kOverstateLengthsVariable, nullptr, 0) != 0; }
 
 }  // namespace
 
@@ -30,31 +62,53 @@ extern "C" MekStatus MEK_API MEKMouseUp(uint32_t session, uint32_t imageId, cons
     return point == nullptr ? kInvalidArgument : CheckImage(session, imageId);
 }
 
-extern "C" MekStatus MEK_API MEKSubmitInput(uint32_t session, uint32_t imageId, uint32_t, const wchar_t*) {
-    return CheckImage(session, imageId);
+// Text submitted is what the user typed for a captcha: it becomes the input
+// entered on the image. Submitting without text keeps what was entered.
+extern "C" MekStatus MEK_API MEKSubmitInput(uint32_t session, uint32_t imageId, uint32_t length, const wchar_t* text) {
+    if (length != 0 && text == nullptr) return kInvalidArgument;
+    return WithImage(session, imageId, [&](Device& device, ShownImage& image) {
+        NoteSubmission(device, length, text);
+        if (length != 0) {
+            image.entered.clear();
+            AppendEntered(image, AsciiOf(text, length));
+        }
+        return kMekOk;
+    });
 }
 
 extern "C" MekStatus MEK_API MEKSubmitInputAndGetResponse(uint32_t session, uint32_t imageId, uint32_t* length,
-                                                          uint8_t*) {
+                                                          uint8_t* buffer) {
     if (length == nullptr) return kInvalidArgument;
-    *length = 0;
-    return CheckImage(session, imageId);
+    const bool overstate = Overstating();
+    WithDevice([](Device& device) { return ++device.counts.responseCalls; });
+    return WithImage(session, imageId, [&](Device&, ShownImage& image) {
+        const std::string response = ResponseOf(image);
+        const uint32_t needed = static_cast<uint32_t>(response.size());
+        if (buffer == nullptr) {
+            *length = needed;
+            return kMekOk;
+        }
+        if (*length < needed) {
+            *length = needed;
+            return kBufferTooSmall;
+        }
+        for (uint32_t i = 0; i < needed; ++i) buffer[i] = static_cast<uint8_t>(response[i]);
+        *length = needed + (overstate ? 1 : 0);
+        return kMekOk;
+    });
 }
 
-extern "C" MekStatus MEK_API MEKClearInput(uint32_t session, uint32_t imageId) { return CheckImage(session, imageId); }
-
-extern "C" MekStatus MEK_API MEKSetStreamKey(uint32_t session, uint32_t, const uint8_t*) {
-    return CheckSession(session);
+extern "C" MekStatus MEK_API MEKClearInput(uint32_t session, uint32_t imageId) {
+    return WithImage(session, imageId, [](Device&, ShownImage& image) {
+        image.entered.clear();
+        return kMekOk;
+    });
 }
 
-extern "C" MekStatus MEK_API MEKSubmitFrame(uint32_t session, uint32_t, const uint16_t* position, uint32_t,
-                                            const uint8_t*) {
-    return position == nullptr ? kInvalidArgument : CheckSession(session);
-}
-
-extern "C" MekStatus MEK_API MEKSendRecv(uint32_t, uint32_t, uint32_t, uint32_t, const uint8_t*, uint32_t* replyLength,
-                                         uint8_t*, uint32_t) {
-    if (replyLength == nullptr) return kInvalidArgument;
-    *replyLength = 0;
-    return kMekOk;
+extern "C" MekStatus MEK_API ZorSimDisplayEnterDigits(uint32_t session, uint32_t imageId, const char* digits) {
+    if (digits == nullptr) return kInvalidArgument;
+    return WithImage(session, imageId, [&](Device&, ShownImage& image) {
+        AppendEntered(image, digits);
+        return kMekOk;
+    });
 }

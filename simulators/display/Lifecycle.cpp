@@ -27,6 +27,11 @@ const wchar_t* StatusText(MekStatus status) {
         case kWindowGone: return L"The session's window does not exist";
         case kUnsupportedImageKind: return L"Unsupported image kind: 1 and 2 are PIN pads, 3 is a captcha";
         case kEventsRefused: return L"The device's event channel refused the registration";
+        case kBufferTooSmall: return L"The buffer is too small: the length needed was set";
+        case kNoStreamKey: return L"No stream key is set for this session";
+        case kMalformedFrame:
+            return L"Malformed frame: 4 bytes of width and height, then exactly width \u00D7 height \u00D7 3 bytes of "
+                   L"pixels, masked with the session's stream key";
         case kNoEventThread: return L"The device could not start firing events";
         case kMekSessionUsable: return L"A session for this window is already open; it is used";
         default: return nullptr;

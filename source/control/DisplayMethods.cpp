@@ -25,18 +25,32 @@ STDMETHODIMP CzorPlugin::mekMouseUp(BSTR, VARIANT* result) { return RunResultMet
 
 STDMETHODIMP CzorPlugin::mekMouseDown(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
-STDMETHODIMP CzorPlugin::mekSubmitButton(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
-
-STDMETHODIMP CzorPlugin::mekCancelButton(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
-
-STDMETHODIMP CzorPlugin::mekClearButton(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
-
-STDMETHODIMP CzorPlugin::mekSubmitFrame(LONG, BSTR, BSTR, VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+// The captcha's text goes to the library as script gave it, in UTF-16.
+STDMETHODIMP CzorPlugin::mekSubmitButton(BSTR CaptchaStr, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& out) { MekSubmitButton(CaptchaStr, out); });
 }
 
-STDMETHODIMP CzorPlugin::mekSendRecv(LONG, BSTR, LONG, ULONG, VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+STDMETHODIMP CzorPlugin::mekCancelButton(VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& out) { MekCancelButton(out); });
+}
+
+STDMETHODIMP CzorPlugin::mekClearButton(VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& out) { MekClearButton(out); });
+}
+
+// Only missing texts answer null before the image id is taken.
+STDMETHODIMP CzorPlugin::mekSubmitFrame(LONG ImageId, BSTR FramePosition, BSTR FrameBuffer, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& out) {
+        if (FramePosition == nullptr || FrameBuffer == nullptr) return;
+        const ArgText position(FramePosition), frame(FrameBuffer);
+        MekSubmitFrame(static_cast<uint32_t>(ImageId), position.get(), frame.get(), out);
+    });
+}
+
+STDMETHODIMP CzorPlugin::mekSendRecv(LONG dataType, BSTR InBuffer, LONG ExpectedLen, ULONG mekCommandID,
+                                     VARIANT* result) {
+    return RunResultMethod(
+        result, [&](JSObject& out) { MekSendRecv(dataType, ArgText(InBuffer).get(), ExpectedLen, mekCommandID, out); });
 }
 
 STDMETHODIMP CzorPlugin::mekRepaintImage(VARIANT* result) {
@@ -68,8 +82,29 @@ STDMETHODIMP CzorPlugin::mekCreateStdImage(LONG ImageType, ULONG ImageId, BSTR I
     });
 }
 
-STDMETHODIMP CzorPlugin::mekProcessRemoteMekMessage(BSTR, ULONG, BSTR, BSTR, BSTR, BSTR, BSTR, BSTR, VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+// b64EncToken and TokenFileName may be absent; without any of the others the answer is null.
+STDMETHODIMP CzorPlugin::mekProcessRemoteMekMessage(BSTR SessionId, ULONG ImageId, BSTR ChannelSetupMessage,
+                                                    BSTR b64EncToken, BSTR TokenFileName, BSTR RemoteMekBuffer,
+                                                    BSTR FramePosition, BSTR ImageSize, VARIANT* result) {
+    return RunResultMethod(result, [&](JSObject& out) {
+        const ArgText identifier(SessionId), setup(ChannelSetupMessage), token(b64EncToken), tokenFile(TokenFileName),
+            frame(RemoteMekBuffer), position(FramePosition), size(ImageSize);
+        if (!identifier.present() || !setup.present() || !frame.present() || !position.present() || !size.present())
+            return;
+        RemoteSessionRequest request;
+        request.frame = frame.get();
+        request.frameLength = frame.str().size();
+        request.identifier = identifier.get();
+        request.identifierLength = identifier.str().size();
+        request.setup = setup.get();
+        request.setupLength = setup.str().size();
+        request.token = token.get();
+        request.tokenLength = token.str().size();
+        request.tokenFileName = tokenFile.get();
+        request.framePosition = position.get();
+        request.imageSize = size.get();
+        MekProcessRemoteMessage(request, ImageId, out);
+    });
 }
 
 // The text itself is not used; without one the answer is null.
@@ -80,7 +115,7 @@ STDMETHODIMP CzorPlugin::mekGetVersion(BSTR mekVersion, VARIANT* result) {
 }
 
 STDMETHODIMP CzorPlugin::mekProcessSubmitAndGetResponse(VARIANT* result) {
-    return RunResultMethod(result, PendingMethod);
+    return RunResultMethod(result, [&](JSObject& out) { MekProcessSubmitAndGetResponse(out); });
 }
 
 STDMETHODIMP CzorPlugin::mekGetButtonUpCount(VARIANT* result) { return RunResultMethod(result, PendingMethod); }

@@ -155,6 +155,16 @@ private:
     void MekDeInit(JSObject& result);
     void MekCreateStdImage(const StdImageRequest& request, JSObject& result);
     void MekRepaintImage(JSObject& result);
+    // Input submission and remote sessions (control/DisplaySubmission.cpp,
+    // control/DisplayRemoteSession.cpp); texts are null when absent.
+    void MekSubmitButton(BSTR captcha, JSObject& result);
+    void MekCancelButton(JSObject& result);
+    void MekClearButton(JSObject& result);
+    void MekProcessSubmitAndGetResponse(JSObject& result);
+    void MekSendRecv(int32_t dataType, const char* input, int32_t expectedLength, uint32_t commandId, JSObject& result);
+    void MekSubmitFrame(uint32_t imageId, const char* position, const char* frame, JSObject& result);
+    // The request carries the texts; handles, image id and origin are filled here.
+    void MekProcessRemoteMessage(RemoteSessionRequest request, uint32_t imageId, JSObject& result);
     // Clears what belongs to a shown image; the session and initialisation stay.
     void ForgetImage();
     // Closes this control's open session and gives back the display

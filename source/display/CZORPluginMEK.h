@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "display/DisplayEntryPoints.h"
@@ -32,6 +33,30 @@ struct StdImageRequest {
     const char* logo = nullptr;  // base64 pixels, 3 bytes each
     size_t logoLength = 0;       // bytes of the logo text
 };
+
+// What a page hands a remote display session; texts are null when absent,
+// their lengths are byte counts.
+struct RemoteSessionRequest {
+    uint32_t initHandle = 0;
+    uint32_t session = 0;
+    uint32_t imageId = 0;
+    const char* frame = nullptr;  // base64
+    size_t frameLength = 0;
+    const char* identifier = nullptr;  // base64
+    size_t identifierLength = 0;
+    const char* setup = nullptr;  // base64
+    size_t setupLength = 0;
+    const char* token = nullptr;  // base64
+    size_t tokenLength = 0;
+    const char* origin = nullptr;         // the page's, for the token file
+    const char* tokenFileName = nullptr;  // read when no token text is given
+    const char* framePosition = nullptr;  // {x,y}
+    const char* imageSize = nullptr;      // {width,height}
+};
+
+// The largest reply a page may ask MEKSendRecv for: "Length" (twice the
+// reply and 3) must fit in 32 bits.
+inline constexpr int32_t kSendRecvReplyLimit = 0x3FFFFFFE;
 
 class CZORPluginMEK {
 public:
@@ -75,9 +100,37 @@ public:
     // on a character boundary.
     bool StatusToString(int32_t status, JSObject& result);
     bool RegisterEvents(uint32_t session, MekEventCallback callback, HWND window, JSObject& result);
+    // "ClientInput": the library's response as base64, empty when it has
+    // none. A length the library reports beyond the buffer it was given is
+    // never read past (13).
+    bool SubmitInputAndGetResponse(uint32_t session, uint32_t imageId, JSObject& result);
+    // Input from base64 text; an input length with no text calls nothing.
+    // An expected length below 0 or above kSendRecvReplyLimit is refused
+    // (12) before anything is allocated; a reply the library reports beyond
+    // it is never read past (13). Status 0 and a reply: "b64MekData" and
+    // "Length".
+    bool SendRecv(uint32_t initHandle, uint32_t session, uint32_t dataType, const char* input, size_t inputLength,
+                  int32_t expectedLength, uint32_t commandId, JSObject& result);
+    // A frame decoded from base64 at a position text; no frame or a position
+    // that does not parse calls nothing. Status 0: image active.
+    bool SubmitFrame(uint32_t session, uint32_t imageId, const char* position, const char* frame, size_t frameLength,
+                     JSObject& result);
+    // Opens the channel (MEKSendRecv with the channel setup frame), installs
+    // the reply as the stream key, submits and repaints the first frame; each
+    // step only after the one before answered 0. A step that cannot run for
+    // want of its data (an empty key, a position that does not parse) answers
+    // "fnRetCode" 34. An identifier or token too long for the frame answers
+    // 12, a token file that cannot be had its code (20), memory running out
+    // 14. Status 0: image active, the image size handed out.
+    bool zorMEKRemoteMekSession(const RemoteSessionRequest& request, uint32_t& width, uint32_t& height,
+                                JSObject& result);
 
 private:
     void Load();
+    // The steps of zorMEKRemoteMekSession after its frame admitted the call;
+    // answers the last status, each step's written as it comes.
+    std::optional<MekStatus> RunRemoteSequence(const RemoteSessionRequest& request, MEKSendRecvFn sendRecv,
+                                               uint32_t& width, uint32_t& height, JSObject& result);
     // The frame around one library call: `call(entry)` answers the status,
     // or nothing when it made no call; `after(status)` runs once a status
     // was written.

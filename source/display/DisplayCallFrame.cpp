@@ -6,10 +6,6 @@ namespace OrvexWebAPI {
 
 namespace DisplayFrame {
 
-namespace {
-constexpr int32_t kNoCallStatus = 34;
-}  // namespace
-
 void WritePresets(JSObject& result) {
     result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
     result.Property(kFnRetCode) = JSObject(kNoCallStatus);
@@ -25,9 +21,11 @@ bool Admit(bool libraryLoaded, bool entryBound, JSObject& result) {
 
 void WriteStatus(JSObject& result, MekStatus status) { result.Property(kFnRetCode) = JSObject(status); }
 
-void MarkUnexpected(JSObject& result) noexcept {
+void MarkUnexpected(JSObject& result) noexcept { MarkCode(result, RetCode::Unexpected); }
+
+void MarkCode(JSObject& result, int32_t code) noexcept {
     try {
-        result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
+        result.Property(kPluginRetCode) = JSObject(code);
     } catch (...) {
         // Only a result that could not even take its presets gets here; it
         // reaches script as the method frame leaves it.

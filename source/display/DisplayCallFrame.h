@@ -2,11 +2,15 @@
 // The frame every display wrapper runs in (display/CZORPluginMEK.h).
 #include <optional>
 
+#include "control/PluginException.h"
 #include "display/CZORPluginMEK.h"
 
 namespace OrvexWebAPI {
 
 namespace DisplayFrame {
+
+// "fnRetCode" of a result whose call never happened.
+inline constexpr MekStatus kNoCallStatus = 34;
 
 // "pluginRetCode" 13, "fnRetCode" 34: a result whose call never happened.
 void WritePresets(JSObject& result);
@@ -14,6 +18,7 @@ void WritePresets(JSObject& result);
 bool Admit(bool libraryLoaded, bool entryBound, JSObject& result);
 void WriteStatus(JSObject& result, MekStatus status);
 void MarkUnexpected(JSObject& result) noexcept;
+void MarkCode(JSObject& result, int32_t code) noexcept;
 
 }  // namespace DisplayFrame
 
@@ -26,6 +31,8 @@ bool CZORPluginMEK::RunCall(Entry entry, JSObject& result, Call&& call, After&& 
         if (!status) return true;
         DisplayFrame::WriteStatus(result, *status);
         after(*status);
+    } catch (const ZOR::CPluginException& failure) {
+        DisplayFrame::MarkCode(result, failure.pluginRetCode);
     } catch (...) {
         DisplayFrame::MarkUnexpected(result);
     }

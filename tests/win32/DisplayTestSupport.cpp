@@ -1,5 +1,7 @@
 #include "DisplayTestSupport.h"
 
+#include <utility>
+
 #include "control/DisplayInitCounter.h"
 #include "control/zorPlugin.h"
 #include "framework/ExportedFunction.h"
@@ -41,11 +43,11 @@ Answer AnswerOf(const VARIANT& result) {
     return answer;
 }
 
-DisplayControl::DisplayControl(HWND host, const RECT& place) : host_(host), place_(place) {
+DisplayControl::DisplayControl(HWND host, const RECT& place, ComPtr<IMoniker> moniker) : host_(host), place_(place) {
     EXPECT_HRESULT_SUCCEEDED(OrvexWebAPI::CzorPlugin::CreateInstance(
         nullptr, IID_IzorPlugin, reinterpret_cast<void**>(control_.GetAddressOf())));
     EXPECT_HRESULT_SUCCEEDED(control_.As(&object_));
-    site_ = ZorTest::ControlTestSite::Make(host_, place_);
+    site_ = ZorTest::ControlTestSite::Make(host_, place_, std::move(moniker));
     EXPECT_HRESULT_SUCCEEDED(object_->SetClientSite(site_.Get()));
 }
 

@@ -35,7 +35,8 @@ std::wstring TextProperty(const VARIANT& result, const wchar_t* name);
 // One control, sited in the window given and activated in place on demand.
 class DisplayControl {
 public:
-    DisplayControl(HWND host, const RECT& place);
+    // The site answers the page address of the moniker given, none without.
+    DisplayControl(HWND host, const RECT& place, Microsoft::WRL::ComPtr<IMoniker> moniker = nullptr);
     ~DisplayControl();
     DisplayControl(const DisplayControl&) = delete;
     DisplayControl& operator=(const DisplayControl&) = delete;
