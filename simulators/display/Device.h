@@ -33,7 +33,12 @@ struct ShownImage {
     Box area;                        // the image, in window client coordinates
     std::vector<PadButton> buttons;  // kinds 1 and 2
     std::string captcha;             // kind 3: the digits drawn
+    std::optional<char> pressed;     // the button under the last press, until its release
+    std::string entered;             // digits entered on the pad, in order
 };
+
+// The one place where digits entered on an image are appended.
+inline void AppendEntered(ShownImage& image, char digit) { image.entered.push_back(digit); }
 
 struct Session {
     HWND window = nullptr;
@@ -55,6 +60,7 @@ struct Device {
     uint32_t nextSession = 0x53000001;
     std::map<uint32_t, Session> sessions;
     EventTarget lastEvents;
+    uint32_t lastInputSession = 0;  // the session that last took a press
     ZorSimDisplayView counts{};
 };
 

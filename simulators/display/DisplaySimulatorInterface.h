@@ -41,6 +41,8 @@ struct ZorSimDisplayView {
     uint8_t lastRecord[128];     // the first bytes of its record
     uint32_t lastButtonCount;    // buttons of the last PIN pad laid out
     int32_t lastButtons[12][5];  // each: digit, left, top, right, bottom (window client coordinates)
+    uint32_t enteredLength;      // digits entered on the image of the session that last took a press
+    char entered[64];            // the first of them, NUL-terminated
 };
 using ZorSimDisplayInspectFn = void(MEK_API*)(ZorSimDisplayView* view);
 // Back to the state after load: nothing initialised, no sessions, counts 0.

@@ -1,5 +1,8 @@
 // Input on an image, submission and the remote session: they check their
-// session and image and answer success.
+// session and image and answer success. A press and its release on the same
+// button of a PIN pad enter that button's digit.
+#include <optional>
+
 #include "Device.h"
 #include "Exports.h"
 
@@ -20,14 +23,41 @@ MekStatus CheckSession(uint32_t session) {
     return WithDevice([&](Device& device) { return device.sessions.count(session) != 0 ? kMekOk : kUnknownSession; });
 }
 
+std::optional<char> ButtonAt(const ShownImage& image, const uint16_t* point) {
+    const int32_t x = point[0], y = point[1];
+    for (const PadButton& button : image.buttons)
+        if (x >= button.box.left && x < button.box.right && y >= button.box.top && y < button.box.bottom)
+            return button.digit;
+    return std::nullopt;
+}
+
+// Runs press on the shown image of that id, with the device locked.
+template <class Press>
+MekStatus OnImage(uint32_t session, uint32_t imageId, const uint16_t* point, Press&& press) {
+    if (point == nullptr) return kInvalidArgument;
+    return WithDevice([&](Device& device) {
+        const auto found = device.sessions.find(session);
+        if (found == device.sessions.end()) return kUnknownSession;
+        std::optional<ShownImage>& image = found->second.image;
+        if (!image || image->fields.imageId != imageId) return kNoSuchImage;
+        device.lastInputSession = session;
+        press(*image, ButtonAt(*image, point));
+        return kMekOk;
+    });
+}
+
 }  // namespace
 
 extern "C" MekStatus MEK_API MEKMouseDown(uint32_t session, uint32_t imageId, const uint16_t* point) {
-    return point == nullptr ? kInvalidArgument : CheckImage(session, imageId);
+    return OnImage(session, imageId, point,
+                   [](ShownImage& image, std::optional<char> button) { image.pressed = button; });
 }
 
 extern "C" MekStatus MEK_API MEKMouseUp(uint32_t session, uint32_t imageId, const uint16_t* point) {
-    return point == nullptr ? kInvalidArgument : CheckImage(session, imageId);
+    return OnImage(session, imageId, point, [](ShownImage& image, std::optional<char> button) {
+        if (button && image.pressed == button) AppendEntered(image, *button);
+        image.pressed.reset();
+    });
 }
 
 extern "C" MekStatus MEK_API MEKSubmitInput(uint32_t session, uint32_t imageId, uint32_t, const wchar_t*) {

@@ -1,6 +1,7 @@
 // mekInit, mekEstablishSession, mekCloseSession and mekDeInit: each control
 // counts the display initialisations it holds, and the library is
 // deinitialised when the process's last one is given back.
+#include "control/ButtonPhase.h"
 #include "control/DisplayInitCounter.h"
 #include "control/PluginRetCode.h"
 #include "control/zorPlugin.h"
@@ -45,6 +46,7 @@ void CzorPlugin::MekEstablishSession(JSObject& result) {
 
 void CzorPlugin::MekCloseSession(JSObject& result) {
     pointer_input_.buttonUpCount = 0;
+    SetButtonPhase(ButtonPhase::Up);
     display_->CloseSession(display_state_.session, result);
     display_state_.session = 0;
     ForgetImage();

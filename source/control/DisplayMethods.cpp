@@ -21,10 +21,6 @@ STDMETHODIMP CzorPlugin::mekCloseSession(VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) { MekCloseSession(out); });
 }
 
-STDMETHODIMP CzorPlugin::mekMouseUp(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
-
-STDMETHODIMP CzorPlugin::mekMouseDown(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
-
 STDMETHODIMP CzorPlugin::mekSubmitButton(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
 STDMETHODIMP CzorPlugin::mekCancelButton(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
@@ -82,8 +78,6 @@ STDMETHODIMP CzorPlugin::mekGetVersion(BSTR mekVersion, VARIANT* result) {
 STDMETHODIMP CzorPlugin::mekProcessSubmitAndGetResponse(VARIANT* result) {
     return RunResultMethod(result, PendingMethod);
 }
-
-STDMETHODIMP CzorPlugin::mekGetButtonUpCount(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
 STDMETHODIMP CzorPlugin::mekStatusToString(LONG mekStatus, VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) { display_->StatusToString(mekStatus, out); });
