@@ -77,7 +77,10 @@ void CzorPlugin::CloseDisplayAtRelease() noexcept {
         image_shown_ = 0;
         if (!display_) return;
         JSObject scratch;
-        if (display_state_.session != 0) display_->CloseSession(display_state_.session, scratch);
+        if (display_state_.session != 0) {
+            display_->CloseSession(display_state_.session, scratch);
+            SetButtonPhase(ButtonPhase::Up);
+        }
         display_state_.session = 0;
         if (display_initialisations_ <= 0) return;
         const int32_t held = display_initialisations_;
