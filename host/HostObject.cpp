@@ -5,6 +5,7 @@
 #include "ConsoleText.h"
 #include "HostFiles.h"
 #include "MessagePump.h"
+#include "PointerInput.h"
 #include "Screenshot.h"
 
 using Microsoft::WRL::ComPtr;
@@ -23,6 +24,7 @@ const DispatchMember<HostObject> HostObject::kMembers[] = {
     {L"env", false, &HostObject::Environment},
     {L"url", true, &HostObject::Url},
     {L"screenshot", false, &HostObject::Screenshot},
+    {L"click", false, &HostObject::Click},
     {L"threadId", true, &HostObject::ThreadId},
 };
 const size_t HostObject::kMemberCount = sizeof kMembers / sizeof kMembers[0];
@@ -121,12 +123,21 @@ void HostObject::Environment(const ScriptArgs& args, ScriptResult& result) {
 
 void HostObject::Url(const ScriptArgs&, ScriptResult& result) { SetOptionalText(result, url_); }
 
-void HostObject::Screenshot(const ScriptArgs& args, ScriptResult& result) {
+HWND HostObject::ControlWindow(const ScriptArgs& args) const {
     const VARIANT& value = args.Value(0);
     IUnknown* object = V_VT(&value) == VT_DISPATCH ? V_DISPATCH(&value) : nullptr;
     const HWND window = controls_.WindowOf(object);
     if (window == nullptr) throw HostError{L"the first argument must be a control of the page with a window"};
-    result.SetText(CaptureWindowPng(window, args.Text(1, L"path")));
+    return window;
+}
+
+void HostObject::Screenshot(const ScriptArgs& args, ScriptResult& result) {
+    result.SetText(CaptureWindowPng(ControlWindow(args), args.Text(1, L"path")));
+}
+
+void HostObject::Click(const ScriptArgs& args, ScriptResult&) {
+    const HWND window = ControlWindow(args);
+    ClickAt(window, POINT{args.Integer(1, L"x"), args.Integer(2, L"y")});
 }
 
 void HostObject::ThreadId(const ScriptArgs&, ScriptResult& result) {

@@ -38,8 +38,11 @@ private:
     void Environment(const ScriptArgs& args, ScriptResult& result);
     void Url(const ScriptArgs& args, ScriptResult& result);
     void Screenshot(const ScriptArgs& args, ScriptResult& result);
+    void Click(const ScriptArgs& args, ScriptResult& result);
     void ThreadId(const ScriptArgs& args, ScriptResult& result);
 
+    // The window of the control that is the first argument.
+    HWND ControlWindow(const ScriptArgs& args) const;
     [[noreturn]] void Unwind() const;
 
     ControlSet& controls_;

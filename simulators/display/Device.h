@@ -33,8 +33,10 @@ struct ShownImage {
     Box area;                        // the image, in window client coordinates
     std::vector<PadButton> buttons;  // kinds 1 and 2
     std::string captcha;             // kind 3: the digits drawn
+    std::optional<char> pressed;     // the button under the last press, until its release
     std::string entered;             // input entered on the image so far (Input.cpp)
 };
+
 
 struct Session {
     HWND window = nullptr;
@@ -57,6 +59,7 @@ struct Device {
     uint32_t nextSession = 0x53000001;
     std::map<uint32_t, Session> sessions;
     EventTarget lastEvents;
+    uint32_t lastInputSession = 0;  // the session that last took a press
     ZorSimDisplayView counts{};
 };
 

@@ -70,6 +70,8 @@ struct ZorSimDisplayView {
     uint32_t frameCalls;       // MEKSubmitFrame calls
     uint32_t lastFrameLength;  // as the last one was told
     uint16_t lastFramePosition[2];
+    uint32_t enteredLength;  // digits entered on the image of the session that last took a press
+    char entered[64];        // the first of them, NUL-terminated
 };
 using ZorSimDisplayInspectFn = void(MEK_API*)(ZorSimDisplayView* view);
 // Back to the state after load: nothing initialised, no sessions, counts 0.

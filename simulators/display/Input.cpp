@@ -1,5 +1,8 @@
 // Input on an image and its submission: the device keeps what was entered on
-// the image shown, until it is cleared or the image goes, and answers it.
+// the image shown, until it is cleared or the image goes, and answers it. A
+// press and its release on the same button of a PIN pad enter that button's
+// digit.
+#include <optional>
 #include <string>
 
 #include "Device.h"
@@ -27,8 +30,23 @@ MekStatus WithImage(uint32_t session, uint32_t imageId, Work&& work) {
     });
 }
 
-MekStatus CheckImage(uint32_t session, uint32_t imageId) {
-    return WithImage(session, imageId, [](Device&, ShownImage&) { return kMekOk; });
+std::optional<char> ButtonAt(const ShownImage& image, const uint16_t* point) {
+    const int32_t x = point[0], y = point[1];
+    for (const PadButton& button : image.buttons)
+        if (x >= button.box.left && x < button.box.right && y >= button.box.top && y < button.box.bottom)
+            return button.digit;
+    return std::nullopt;
+}
+
+// Runs press on the shown image of that id, with the device locked.
+template <class Press>
+MekStatus OnImage(uint32_t session, uint32_t imageId, const uint16_t* point, Press&& press) {
+    if (point == nullptr) return kInvalidArgument;
+    return WithImage(session, imageId, [&](Device& device, ShownImage& image) {
+        device.lastInputSession = session;
+        press(image, ButtonAt(image, point));
+        return kMekOk;
+    });
 }
 
 // UTF-16 units outside ASCII are kept as "?".
@@ -55,11 +73,15 @@ bool Overstating() { return GetEnvironmentVariableA(kOverstateLengthsVariable, n
 }  // namespace
 
 extern "C" MekStatus MEK_API MEKMouseDown(uint32_t session, uint32_t imageId, const uint16_t* point) {
-    return point == nullptr ? kInvalidArgument : CheckImage(session, imageId);
+    return OnImage(session, imageId, point,
+                   [](ShownImage& image, std::optional<char> button) { image.pressed = button; });
 }
 
 extern "C" MekStatus MEK_API MEKMouseUp(uint32_t session, uint32_t imageId, const uint16_t* point) {
-    return point == nullptr ? kInvalidArgument : CheckImage(session, imageId);
+    return OnImage(session, imageId, point, [](ShownImage& image, std::optional<char> button) {
+        if (button && image.pressed == button) AppendEntered(image, std::string(1, *button));
+        image.pressed.reset();
+    });
 }
 
 // Text submitted is what the user typed for a captcha: it becomes the input

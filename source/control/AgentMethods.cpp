@@ -6,7 +6,6 @@
 #include "agent/AppInstances.h"
 #include "control/MethodFrame.h"
 #include "control/PageOrigin.h"
-#include "control/PendingMethod.h"
 #include "control/TokenBinding.h"
 #include "control/zorPlugin.h"
 

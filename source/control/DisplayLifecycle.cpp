@@ -1,6 +1,7 @@
 // mekInit, mekEstablishSession, mekCloseSession and mekDeInit: each control
 // counts the display initialisations it holds, and the library is
 // deinitialised when the process's last one is given back.
+#include "control/ButtonPhase.h"
 #include "control/DisplayInitCounter.h"
 #include "control/PluginRetCode.h"
 #include "control/zorPlugin.h"
@@ -45,6 +46,7 @@ void CzorPlugin::MekEstablishSession(JSObject& result) {
 
 void CzorPlugin::MekCloseSession(JSObject& result) {
     pointer_input_.buttonUpCount = 0;
+    SetButtonPhase(ButtonPhase::Up);
     display_->CloseSession(display_state_.session, result);
     display_state_.session = 0;
     ForgetImage();
@@ -75,7 +77,10 @@ void CzorPlugin::CloseDisplayAtRelease() noexcept {
         image_shown_ = 0;
         if (!display_) return;
         JSObject scratch;
-        if (display_state_.session != 0) display_->CloseSession(display_state_.session, scratch);
+        if (display_state_.session != 0) {
+            display_->CloseSession(display_state_.session, scratch);
+            SetButtonPhase(ButtonPhase::Up);
+        }
         display_state_.session = 0;
         if (display_initialisations_ <= 0) return;
         const int32_t held = display_initialisations_;

@@ -1,6 +1,5 @@
 // Scriptable methods that drive the secure display.
 #include "control/MethodFrame.h"
-#include "control/PendingMethod.h"
 #include "control/zorPlugin.h"
 
 namespace OrvexWebAPI {
@@ -20,10 +19,6 @@ STDMETHODIMP CzorPlugin::mekDeInit(VARIANT* result) {
 STDMETHODIMP CzorPlugin::mekCloseSession(VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) { MekCloseSession(out); });
 }
-
-STDMETHODIMP CzorPlugin::mekMouseUp(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
-
-STDMETHODIMP CzorPlugin::mekMouseDown(BSTR, VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
 // The captcha's text goes to the library as script gave it, in UTF-16.
 STDMETHODIMP CzorPlugin::mekSubmitButton(BSTR CaptchaStr, VARIANT* result) {
@@ -117,8 +112,6 @@ STDMETHODIMP CzorPlugin::mekGetVersion(BSTR mekVersion, VARIANT* result) {
 STDMETHODIMP CzorPlugin::mekProcessSubmitAndGetResponse(VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) { MekProcessSubmitAndGetResponse(out); });
 }
-
-STDMETHODIMP CzorPlugin::mekGetButtonUpCount(VARIANT* result) { return RunResultMethod(result, PendingMethod); }
 
 STDMETHODIMP CzorPlugin::mekStatusToString(LONG mekStatus, VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) { display_->StatusToString(mekStatus, out); });

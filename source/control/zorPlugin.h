@@ -122,6 +122,11 @@ public:
     const CZORPluginTAV& Agent() const { return agent_; }
     CallbackSlot AgentEventsCallback() const { return agent_events_callback_; }
     CallbackSlot DisplayEventsCallback() const { return display_events_callback_; }
+    // A left-button press or release the mouse hook saw on this control's
+    // window, at a screen point; on the window's thread
+    // (control/PointerInput.cpp). May run the page's functions.
+    enum class PointerButton { Press, Release };
+    void OnPointerButton(PointerButton button, POINT screenPoint);
 
 private:
     // Session handle, initialisation handle, image id and image type.

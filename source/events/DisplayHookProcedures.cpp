@@ -1,5 +1,8 @@
 #include "events/DisplayHookProcedures.h"
 
+#include <optional>
+
+#include "control/zorPlugin.h"
 #include "events/CallbackSlotCall.h"
 #include "events/DisplayEvents.h"
 #include "events/DisplayHooks.h"
@@ -25,35 +28,53 @@ void DeliverDisplayEvent(HWND window) noexcept {
     }
 }
 
-// The repaint of a protected image for messages of the control's window or
-// its parent; not built yet, it comes with the protected images.
-void ApplyRepaintRule(const ControlRef&) {}
+// WM_LBUTTONDBLCLK stands for the second press of a quick pair on the
+// control's window (its class takes double clicks): a repeated digit.
+std::optional<CzorPlugin::PointerButton> LeftButtonOf(WPARAM message) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: return CzorPlugin::PointerButton::Press;
+        case WM_LBUTTONUP: return CzorPlugin::PointerButton::Release;
+        default: return std::nullopt;
+    }
+}
 
-void RepaintForWindow(HWND window) noexcept {
-    if (window == nullptr) return;
-    ApplyRepaintRule(WindowRegistry::ControlOfWindowOrParent(window));
+// Only the window itself: a press on its parent or any other window, or one
+// seen on a thread that is not the window's, reaches no control.
+void DeliverPointerButton(HWND window, CzorPlugin::PointerButton button, POINT screenPoint) noexcept {
+    try {
+        const ControlRef control = WindowRegistry::ControlOfWindow(window);
+        if (control) control->OnPointerButton(button, screenPoint);
+    } catch (...) {
+        // Memory exhausted: this press is dropped.
+    }
 }
 
 }  // namespace
 
-// Pointer presses on a protected image; not built yet, it comes with the
-// protected images.
-LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM mouse) { return PassOn(code, message, mouse); }
+LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM lParam) {
+    const MOUSEHOOKSTRUCT* mouse = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
+    if (code == HC_ACTION && mouse != nullptr && mouse->hwnd != nullptr) {
+        const std::optional<CzorPlugin::PointerButton> button = LeftButtonOf(message);
+        if (button) DeliverPointerButton(mouse->hwnd, *button, mouse->pt);
+    }
+    return PassOn(code, message, lParam);
+}
 
+// The message hooks do not repaint the protected image: the control's window
+// repaints it when it is drawn, moved, resized or focused. Repainting from
+// here would call the library for every message of the window and its
+// parent, mouse moves included, and again from inside its own drawing.
 LRESULT CALLBACK GetMessageHookProc(int code, WPARAM removal, LPARAM lParam) {
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
     if (code != HC_ACTION || message == nullptr) return PassOn(code, removal, lParam);
     if (message->message == kDisplayEventMessage) {
         if (removal == PM_REMOVE) DeliverDisplayEvent(message->hwnd);
-    } else {
-        RepaintForWindow(message->hwnd);
     }
     return PassOn(code, removal, lParam);
 }
 
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM fromThisThread, LPARAM lParam) {
-    const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && call != nullptr) RepaintForWindow(call->hwnd);
     return PassOn(code, fromThisThread, lParam);
 }
 

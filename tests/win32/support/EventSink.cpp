@@ -29,6 +29,8 @@ EventSink::Event Read(IDispatch* object) {
     event.appName = TextProperty(object, L"appName");
     event.dataSrc = NumberOf(object, L"dataSrc");
     event.callback = NumberOf(object, L"callback");
+    event.xCode = NumberOf(object, L"XCode");
+    event.yCode = NumberOf(object, L"YCode");
     const std::wstring text = TextProperty(object, L"b64Data");
     const std::string narrow(text.begin(), text.end());
     event.data = OrvexWebAPI::DecodeBase64(narrow.data(), narrow.size());

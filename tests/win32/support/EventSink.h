@@ -21,6 +21,8 @@ public:
         long dataSrc = -1;
         std::vector<uint8_t> data;  // b64Data decoded
         long callback = -1;
+        long xCode = -1;  // pointer events
+        long yCode = -1;
     };
 
     STDMETHODIMP QueryInterface(REFIID riid, void** object) override;
