@@ -64,6 +64,12 @@ for (var i = 0; i < pin.length; ++i) {
 host.log("presses the page handed to the display:", pressed.join("; "));
 host.log("releases seen:", plugin.mekGetButtonUpCount().ButtonUpCount);
 
+// What the display answers for the input entered: "<image id>:<digits>" in
+// base64, which the page hands to its server.
+var response = plugin.mekProcessSubmitAndGetResponse();
+show("mekProcessSubmitAndGetResponse", response);
+host.log("ClientInput (base64 for the server):", response.ClientInput.replace(/\n/g, ""));
+
 var png = host.env("ZOR_DEMO_PNG");
 if (png !== null) {
     host.screenshot(plugin, png);
