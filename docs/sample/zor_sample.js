@@ -123,6 +123,38 @@ var ZorSample = (function () {
         return outcome;
     }
 
+    // A PIN pad in the control's window: the image id, or null where a step
+    // failed (the session is then closed and the initialisation given back).
+    // onPointer(kind) is stored for pointer input on the pad.
+    function showPinPad(control, imageId, onPointer) {
+        var initialised = control.mekInit(1, "F04F525645584F415448000000000001");
+        report("mekInit", initialised);
+        if (!succeeded(initialised)) return null;
+        var session = control.mekEstablishSession();
+        report("mekEstablishSession", session);
+        // 16 leaves a session without events open: the sample closes it too.
+        if (session === null || session.pluginRetCode != 0 || (session.fnRetCode != 0 && session.fnRetCode != 42)) {
+            closePinPad(control);
+            return null;
+        }
+        control.setMouseDownCallback(function () { onPointer("down"); });
+        control.setMouseUpCallback(function () { onPointer("up"); });
+        var pad = control.mekCreateStdImage(1, imageId, "{10,10}", "{200,180}", 0x203040, "{40,30}", 0x1080F0, 0,
+                                            0xFFEE00, 0, "{0,0}", "", 0, "");
+        report("mekCreateStdImage", pad);
+        if (!succeeded(pad)) {
+            closePinPad(control);
+            return null;
+        }
+        return pad.ImageId;
+    }
+
+    function closePinPad(control) {
+        report("mekCloseSession", control.mekCloseSession());
+        var given = control.mekDeInit();
+        if (given !== null) report("mekDeInit", given);
+    }
+
     return { version: version, provision: provision, password: password, listTokens: listTokens,
-             deleteToken: deleteToken, run: run };
+             deleteToken: deleteToken, run: run, showPinPad: showPinPad, closePinPad: closePinPad };
 })();
