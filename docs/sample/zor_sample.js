@@ -125,7 +125,8 @@ var ZorSample = (function () {
 
     // A PIN pad in the control's window: the image id, or null where a step
     // failed (the session is then closed and the initialisation given back).
-    // onPointer(kind) is stored for pointer input on the pad.
+    // Each press and release on the pad goes to the display with its point
+    // (the callback's "XCode" and "YCode"); onPointer(kind) is told of it.
     function showPinPad(control, imageId, onPointer) {
         var initialised = control.mekInit(1, "F04F525645584F415448000000000001");
         report("mekInit", initialised);
@@ -137,8 +138,14 @@ var ZorSample = (function () {
             closePinPad(control);
             return null;
         }
-        control.setMouseDownCallback(function () { onPointer("down"); });
-        control.setMouseUpCallback(function () { onPointer("up"); });
+        control.setMouseDownCallback(function (e) {
+            report("mekMouseDown", control.mekMouseDown("{" + e.XCode + "," + e.YCode + "}"));
+            onPointer("down");
+        });
+        control.setMouseUpCallback(function (e) {
+            report("mekMouseUp", control.mekMouseUp("{" + e.XCode + "," + e.YCode + "}"));
+            onPointer("up");
+        });
         var pad = control.mekCreateStdImage(1, imageId, "{10,10}", "{200,180}", 0x203040, "{40,30}", 0x1080F0, 0,
                                             0xFFEE00, 0, "{0,0}", "", 0, "");
         report("mekCreateStdImage", pad);
