@@ -73,7 +73,7 @@ struct ZorSimDisplayView {
     uint32_t enteredLength;  // digits entered on the image of the session that last took a press
     char entered[64];        // the first of them, NUL-terminated
 };
-using ZorSimDisplayInspectFn = void(MEK_API*)(ZorSimDisplayView* view);
+using ZorSimDisplayReadFn = void(MEK_API*)(ZorSimDisplayView* view);
 // Back to the state after load: nothing initialised, no sessions, counts 0.
 using ZorSimDisplayResetFn = void(MEK_API*)();
 // Enters digits on the image shown in the session, as presses on its

@@ -121,9 +121,9 @@ void DisplayEnvironment::SetUp() {
     installFolder_.SetText(folder);
     simulator_.reset(LoadLibraryW((folder + L"\\zorMek.dll").c_str()));
     ASSERT_TRUE(simulator_);
-    inspect_ = OrvexWebAPI::ExportedFunction<ZorSimDisplayInspectFn>(simulator_.get(), "ZorSimDisplayInspect");
+    readView_ = OrvexWebAPI::ExportedFunction<ZorSimDisplayReadFn>(simulator_.get(), "ZorSimDisplayRead");
     reset_ = OrvexWebAPI::ExportedFunction<ZorSimDisplayResetFn>(simulator_.get(), "ZorSimDisplayReset");
-    ASSERT_NE(inspect_, nullptr);
+    ASSERT_NE(readView_, nullptr);
     ASSERT_NE(reset_, nullptr);
     reset_();
     ASSERT_NE(host_.get(), nullptr);
@@ -137,7 +137,7 @@ void DisplayEnvironment::TearDown() {
 
 ZorSimDisplayView DisplayEnvironment::Device() const {
     ZorSimDisplayView view{};
-    if (inspect_ != nullptr) inspect_(&view);
+    if (readView_ != nullptr) readView_(&view);
     return view;
 }
 

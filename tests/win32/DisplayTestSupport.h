@@ -79,7 +79,7 @@ protected:
 
     AgentTesting::ScopedSetting installFolder_{L"FILELOCALE"};
     OrvexWebAPI::UniqueModule simulator_;
-    ZorSimDisplayInspectFn inspect_ = nullptr;
+    ZorSimDisplayReadFn readView_ = nullptr;
     ZorSimDisplayResetFn reset_ = nullptr;
     ZorTest::HostWindow host_;
 };

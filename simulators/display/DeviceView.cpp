@@ -22,7 +22,7 @@ void CopyEntered(const Device& device, ZorSimDisplayView& view) {
 
 }  // namespace
 
-extern "C" void MEK_API ZorSimDisplayInspect(ZorSimDisplayView* view) {
+extern "C" void MEK_API ZorSimDisplayRead(ZorSimDisplayView* view) {
     if (view == nullptr) return;
     WithDevice([&](Device& device) {
         *view = device.counts;
