@@ -57,19 +57,12 @@ class DisplayImage : public DisplayTesting::DisplayEnvironment {
 protected:
     void SetUp() override {
         DisplayEnvironment::SetUp();
-        control_ = std::make_unique<DisplayControl>(host_.get(), kPlace);
-        control_->Activate();
-        ASSERT_EQ(control_->Init().fnRetCode, 0);
-        ASSERT_EQ(control_->EstablishSession().fnRetCode, 0);
+        OpenControl(kPlace);
     }
     void TearDown() override {
-        control_->CloseSession();
-        control_->DeInit();
-        control_.reset();
+        CloseControl();
         DisplayEnvironment::TearDown();
     }
-
-    std::unique_ptr<DisplayControl> control_;
 };
 
 TEST_F(DisplayImage, TheRecordTheDeviceIsHanded) {
@@ -312,13 +305,7 @@ TEST_F(DisplayImage, LogoLinesGoToTheDebugOutputWithoutTheLogSetting) {
         "next", "logo buffer len 16", "CreateStad : Invalid logo length provided",
         "next", "logo buffer len 16", "Copying logo buffer 12",
     };
-    std::vector<std::string> seen;
-    bool started = false;
-    for (const std::string& text : run.Texts()) {
-        started = started || text == "next";
-        if (started) seen.push_back(text);
-    }
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(DisplayTesting::TextsFrom(run.Texts(), "next"), expected);
 }
 
 }  // namespace

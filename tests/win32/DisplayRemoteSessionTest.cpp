@@ -98,15 +98,10 @@ protected:
     void SetUp() override {
         DisplayEnvironment::SetUp();
         base_ = ZorTest::ScratchBasePath();
-        control_ = std::make_unique<DisplayControl>(host_.get(), kPlace, PageMoniker());
-        control_->Activate();
-        ASSERT_EQ(control_->Init().fnRetCode, 0);
-        ASSERT_EQ(control_->EstablishSession().fnRetCode, 0);
+        OpenControl(kPlace, PageMoniker());
     }
     void TearDown() override {
-        control_->CloseSession();
-        control_->DeInit();
-        control_.reset();
+        CloseControl();
         for (const std::string& file : placed_) DeleteFileA(file.c_str());
         DisplayEnvironment::TearDown();
     }
@@ -158,7 +153,6 @@ protected:
 
     std::string base_;
     std::vector<std::string> placed_;
-    std::unique_ptr<DisplayControl> control_;
 };
 
 TEST_F(DisplayRemote, TheChannelFrameCarriesIdentifierSetupAndToken) {
@@ -377,13 +371,7 @@ TEST_F(DisplayRemote, SequenceLinesGoToTheDebugOutputWithoutTheLogSetting) {
         "plugin mekSubmitFrame function not found",
         "plugin mekRepaintImage function not found",
     };
-    std::vector<std::string> seen;
-    bool started = false;
-    for (const std::string& text : run.Texts()) {
-        started = started || text == "next";
-        if (started) seen.push_back(text);
-    }
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(DisplayTesting::TextsFrom(run.Texts(), "next"), expected);
 }
 
 }  // namespace

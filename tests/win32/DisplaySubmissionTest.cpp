@@ -58,15 +58,10 @@ protected:
         enterDigits_ =
             OrvexWebAPI::ExportedFunction<ZorSimDisplayEnterDigitsFn>(simulator_.get(), "ZorSimDisplayEnterDigits");
         ASSERT_NE(enterDigits_, nullptr);
-        control_ = std::make_unique<DisplayControl>(host_.get(), kPlace);
-        control_->Activate();
-        ASSERT_EQ(control_->Init().fnRetCode, 0);
-        ASSERT_EQ(control_->EstablishSession().fnRetCode, 0);
+        OpenControl(kPlace);
     }
     void TearDown() override {
-        control_->CloseSession();
-        control_->DeInit();
-        control_.reset();
+        CloseControl();
         DisplayEnvironment::TearDown();
     }
 
@@ -97,7 +92,6 @@ protected:
     }
 
     ZorSimDisplayEnterDigitsFn enterDigits_ = nullptr;
-    std::unique_ptr<DisplayControl> control_;
 };
 
 TEST_F(DisplaySubmission, SubmitButtonHandsTheDeviceWhatEachKindSubmits) {

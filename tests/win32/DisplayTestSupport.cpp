@@ -141,4 +141,28 @@ ZorSimDisplayView DisplayEnvironment::Device() const {
     return view;
 }
 
+void DisplayEnvironment::OpenControl(const RECT& place, ComPtr<IMoniker> moniker) {
+    control_ = std::make_unique<DisplayControl>(host_.get(), place, std::move(moniker));
+    control_->Activate();
+    ASSERT_EQ(control_->Init().fnRetCode, 0);
+    ASSERT_EQ(control_->EstablishSession().fnRetCode, 0);
+}
+
+void DisplayEnvironment::CloseControl() {
+    if (!control_) return;
+    control_->CloseSession();
+    control_->DeInit();
+    control_.reset();
+}
+
+std::vector<std::string> TextsFrom(const std::vector<std::string>& texts, const std::string& marker) {
+    std::vector<std::string> seen;
+    bool started = false;
+    for (const std::string& text : texts) {
+        started = started || text == marker;
+        if (started) seen.push_back(text);
+    }
+    return seen;
+}
+
 }  // namespace DisplayTesting

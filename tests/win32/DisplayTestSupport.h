@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AgentTestSupport.h"
 #include "DisplaySimulatorInterface.h"
@@ -76,6 +78,12 @@ protected:
     void TearDown() override;
 
     ZorSimDisplayView Device() const;
+    // control_ becomes a control sited in the host window, activated, with
+    // the display initialised and a session open; CloseControl lets it go.
+    void OpenControl(const RECT& place, Microsoft::WRL::ComPtr<IMoniker> moniker = nullptr);
+    void CloseControl();
+
+    std::unique_ptr<DisplayControl> control_;
 
     AgentTesting::ScopedSetting installFolder_{L"FILELOCALE"};
     OrvexWebAPI::UniqueModule simulator_;
@@ -83,5 +91,8 @@ protected:
     ZorSimDisplayResetFn reset_ = nullptr;
     ZorTest::HostWindow host_;
 };
+
+// The debug lines a run wrote from the first one that is marker on.
+std::vector<std::string> TextsFrom(const std::vector<std::string>& texts, const std::string& marker);
 
 }  // namespace DisplayTesting

@@ -70,18 +70,10 @@ protected:
     void ShowPad() {
         downs_.events.clear();
         ups_.events.clear();
-        control_ = std::make_unique<DisplayControl>(host_.get(), kPlace);
-        control_->Activate();
-        ASSERT_EQ(control_->Init().fnRetCode, 0);
-        ASSERT_EQ(control_->EstablishSession().fnRetCode, 0);
+        OpenControl(kPlace);
         ASSERT_EQ(control_->CreatePad(L"{2,2}", L"/wAAAP8AAAD/////").fnRetCode, 0);
     }
-    void LetGoOfPad() {
-        if (!control_) return;
-        control_->CloseSession();
-        control_->DeInit();
-        control_.reset();
-    }
+    void LetGoOfPad() { CloseControl(); }
     template <class Case, size_t N, class Run>
     void EachCase(const Case (&cases)[N], Run&& run) {
         for (const Case& c : cases) {
@@ -130,7 +122,6 @@ protected:
     std::string Entered() const { return std::string(Device().entered); }
 
     EventSink downs_, ups_;
-    std::unique_ptr<DisplayControl> control_;
 };
 
 struct HookCase {
