@@ -18,6 +18,7 @@ import os
 import shlex
 import shutil
 import socketserver
+import sys
 import threading
 import time
 
@@ -55,6 +56,22 @@ def check(condition, what):
 def check_equal(actual, expected, what):
     if actual != expected:
         raise Failure("%s: %r, expected %r" % (what, actual, expected))
+
+
+def run_cases(cases):
+    """Runs each (name, function) in order; answers the exit status."""
+    failed = []
+    for name, case in cases:
+        print("-- " + name, flush=True)
+        try:
+            case()
+        except Failure as failure:
+            print("FAILED: %s: %s" % (name, failure), file=sys.stderr, flush=True)
+            failed.append(name)
+    if failed:
+        print("failed: " + ", ".join(failed), file=sys.stderr)
+        return 1
+    return 0
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -117,7 +134,7 @@ class NativeHost:
         wine_env.update(env)
         lines = ["#!/bin/sh"] + ["export %s=%s" % (k, shlex.quote(v)) for k, v in sorted(wine_env.items())]
         lines += ["echo $$ >>%s" % shlex.quote(self.pids),
-                  "exec %s %s \"$@\" 2>>%s" % (shlex.quote(shutil.which("wine")), shlex.quote(program),
+                  "exec %s %s \"$@\" 2>>%s" % (shlex.quote(shutil.which("wine")), shlex.quote(os.path.abspath(program)),
                                                shlex.quote(self.stderr))]
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")

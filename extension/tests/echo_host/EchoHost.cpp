@@ -1,7 +1,8 @@
 // A bare native-messaging host: the floor of a round trip through the browser,
 // and the stand-in the extension's plumbing is tested against. It speaks the
-// host protocol and answers every call with the method's name, without any
-// control behind it.
+// host protocol without any control behind it: every call is answered with
+// its method's name and arguments, after calling each callback argument once
+// with the method's name.
 #include <fcntl.h>
 #include <io.h>
 
@@ -18,9 +19,7 @@ using nlohmann::json;
 
 constexpr std::uint32_t kRequestLimit = 16u * 1024 * 1024;
 
-bool readExactly(void* into, std::size_t size) {
-    return std::fread(into, 1, size, stdin) == size;
-}
+bool readExactly(void* into, std::size_t size) { return std::fread(into, 1, size, stdin) == size; }
 
 // The next frame's text; nothing at the end of input. A frame over the limit
 // is skipped and comes back empty, which no parser takes.
@@ -49,19 +48,31 @@ void writeFrame(const json& message) {
     std::fflush(stdout);
 }
 
-json error(const json& id, const std::string& text) {
-    return {{"type", "error"}, {"id", id}, {"error", text}};
+json error(const json& id, const std::string& text) { return {{"type", "error"}, {"id", id}, {"error", text}}; }
+
+void echo(const json& call, const std::string& page) {
+    const json& args = call.value("args", json::array());
+    for (const json& arg : args) {
+        if (arg.is_object() && arg.contains("callback")) {
+            writeFrame({{"type", "callback"},
+                        {"page", page},
+                        {"callback", arg["callback"]},
+                        {"args", json::array({call["method"]})}});
+        }
+    }
+    writeFrame({{"type", "result"},
+                {"id", call["id"]},
+                {"value", {{"pluginRetCode", 0}, {"echo", call["method"]}, {"args", args}}}});
 }
 
 // False once the page is closed.
-bool answer(const json& request) {
+bool answer(const json& request, std::string& page) {
     const std::string type = request.value("type", "");
     if (type == "open") {
-        writeFrame({{"type", "opened"}, {"page", request.value("page", "")}});
+        page = request.value("page", "");
+        writeFrame({{"type", "opened"}, {"page", page}});
     } else if (type == "call" && request.contains("id") && request["method"].is_string()) {
-        writeFrame({{"type", "result"},
-                    {"id", request["id"]},
-                    {"value", {{"pluginRetCode", 0}, {"echo", request["method"]}}}});
+        echo(request, page);
     } else if (type == "close") {
         return false;
     } else {
@@ -75,6 +86,7 @@ bool answer(const json& request) {
 int main() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    std::string page;
     while (const auto frame = readFrame()) {
         const json request = json::parse(*frame, nullptr, false);
         if (!request.is_object()) {
@@ -82,7 +94,7 @@ int main() {
             continue;
         }
         try {
-            if (!answer(request)) break;
+            if (!answer(request, page)) break;
         } catch (const json::exception& e) {
             writeFrame(error(nullptr, std::string("malformed request: ") + e.what()));
         }
