@@ -39,6 +39,11 @@ def extension_id():
     return "".join(chr(ord("a") + int(c, 16)) for c in hashlib.sha256(key).hexdigest()[:32])
 
 
+def base64_bytes(text):
+    """The bytes of the control's base64 text (which may end its lines)."""
+    return base64.b64decode("".join(text.split()))
+
+
 def host_manifest():
     with open(os.path.join(EXTENSION, "host-manifest.json.in"), encoding="utf-8") as f:
         return json.load(f)
