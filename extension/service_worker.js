@@ -56,8 +56,8 @@ function connect(page) {
         const request = { type: "call", id: message.id, method: message.method, args: message.args };
         const size = encoder.encode(JSON.stringify(request)).length;
         if (size > REQUEST_LIMIT) {
-            page.postMessage({ type: "error", id: message.id,
-                               error: `The call's ${size} bytes are over the host's limit of ${REQUEST_LIMIT} bytes.` });
+            const error = `The call's ${size} bytes are over the host's limit of ${REQUEST_LIMIT} bytes.`;
+            page.postMessage({ type: "error", id: message.id, error });
             return;
         }
         native.postMessage(request);

@@ -11,7 +11,6 @@ import os
 import re
 import signal
 import sys
-import time
 
 import browser_session as bs
 from browser_session import check, check_equal
