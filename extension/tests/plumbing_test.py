@@ -57,6 +57,11 @@ class PlumbingTest:
                 check_equal(self.call(method), {"pluginRetCode": 0, "echo": method, "args": []},
                             "%s: zor.%s() answered by the host" % (origin, method))
 
+    def a_call_while_the_page_loads(self):
+        self.browser.open("localhost", "early.html")
+        check_equal(self.browser.run("async () => await window.early"), {"pluginRetCode": 0, "echo": "getVersion",
+                                                                         "args": []}, "a call from the page's head")
+
     def arguments_cross_unchanged(self):
         self.browser.open("localhost", "plumbing.html")
         args = ["grüße €\u0000𝄞", -2147483648, 4294967295, 2.5, True, False, None, "", "x" * 1000000]
@@ -184,7 +189,8 @@ class PlumbingTest:
 
     def cases(self):
         return [(name, getattr(self, name)) for name in (
-            "host_manifest_names_the_extension", "every_method_on_both_loopback_origins", "arguments_cross_unchanged",
+            "host_manifest_names_the_extension", "every_method_on_both_loopback_origins", "a_call_while_the_page_loads",
+            "arguments_cross_unchanged",
             "arguments_the_control_takes_no_kind_of", "callbacks_by_handle",
             "a_callback_that_throws_keeps_the_page_working", "insecure_page_gets_no_zor", "secure_page_rule",
             "one_host_per_page_and_frame", "calls_fail_when_the_host_goes_away", "host_ends_with_its_page",
