@@ -19,8 +19,8 @@ function isCall(message) {
            Number.isSafeInteger(message.id) && typeof message.method === "string" && Array.isArray(message.args);
 }
 
-function refuse(page, text) {
-    page.postMessage({ type: "gone", error: text });
+function closePage(page, reason) {
+    page.postMessage({ type: "gone", error: reason });
     page.disconnect();
 }
 
@@ -31,7 +31,7 @@ function connect(page) {
         return;
     }
     if (!isSecurePageUrl(sender.url)) {
-        refuse(page, "The control is offered only to secure pages (https, or http on localhost).");
+        closePage(page, "The control is offered only to secure pages (https, or http on localhost).");
         return;
     }
     const id = pageId(sender);
@@ -39,7 +39,7 @@ function connect(page) {
     try {
         native = chrome.runtime.connectNative(HOST_NAME);
     } catch (e) {
-        refuse(page, `The control's host could not be started: ${e.message}`);
+        closePage(page, `The control's host could not be started: ${e.message}`);
         return;
     }
     let open = true;
@@ -48,7 +48,7 @@ function connect(page) {
     });
     native.onDisconnect.addListener(() => {
         const reason = chrome.runtime.lastError?.message ?? "Native host has exited.";
-        if (open) refuse(page, `The control's host went away: ${reason}`);
+        if (open) closePage(page, `The control's host went away: ${reason}`);
         open = false;
     });
     page.onMessage.addListener((message) => {
