@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../support/ExceptionOutcome.h"
+#include "../support/StreamIndex.h"
 
 namespace {
 
@@ -311,6 +312,64 @@ TEST(JSObjectToIndex, ReadsAsFormattedStreamInput) {
         if (c.index) {
             EXPECT_EQ(outcome.kind, Failure::None);
             EXPECT_EQ(index, *c.index);
+        } else {
+            EXPECT_EQ(outcome.kind, Failure::Runtime);
+            EXPECT_EQ(outcome.message, "String not an integer");
+        }
+    }
+}
+
+const char* const kNamesAtTheLimits[] = {
+    "2147483646",
+    "2147483649",
+    "4294967295",
+    "4294967296",
+    "-2147483647",
+    "-2147483650",
+    "+2147483647",
+    "+2147483648",
+    "21474836470",
+    "-21474836480",
+    "0000000000000000000000002147483647",
+    "-000000000000002147483648",
+    "000000000000000000000000000000",
+    "99999999999999999999999999999",
+    "1e3",
+    "1,000",
+    "12 ",
+    "\t+0",
+    "++1",
+    "--1",
+    "+ 1",
+    "0-1",
+    "\xd9\xa3",
+    "\xef\xbc\x91",
+};
+
+// Names around every byte value and the 32-bit limits, where a reading of its
+// own could part from the stream's: which bytes are blanks, where digits stop,
+// when a number no longer fits.
+std::vector<std::string> NamesAgainstTheStream() {
+    std::vector<std::string> names;
+    for (const IndexCase& c : kIndexCases) names.push_back(c.name);
+    for (const char* name : kNamesAtTheLimits) names.push_back(name);
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string c(1, static_cast<char>(byte));
+        for (const std::string& name : {c, c + "7", "7" + c + "1", "-" + c + "3", c + "-4", c + c + "+5"})
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST(JSObjectToIndex, AnswersAsTheStreamDoes) {
+    for (const std::string& name : NamesAgainstTheStream()) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::optional<int32_t> expected = ZorTest::StreamIndex(name);
+        int32_t index = 0;
+        const Outcome outcome = Attempt([&] { index = ToIndex(name); });
+        if (expected) {
+            EXPECT_EQ(outcome.kind, Failure::None);
+            EXPECT_EQ(index, *expected);
         } else {
             EXPECT_EQ(outcome.kind, Failure::Runtime);
             EXPECT_EQ(outcome.message, "String not an integer");
