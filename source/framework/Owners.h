@@ -70,6 +70,11 @@ struct BstrTraits {
     static Handle Invalid() { return nullptr; }
     static void Close(Handle h) { SysFreeString(h); }
 };
+struct SafeArrayTraits {
+    using Handle = SAFEARRAY*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { SafeArrayDestroy(h); }
+};
 
 struct AlgorithmProviderTraits {
     using Handle = BCRYPT_ALG_HANDLE;
@@ -93,6 +98,7 @@ using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueFindHandle = UniqueHandle<FindTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
 using UniqueBstr = UniqueHandle<BstrTraits>;
+using UniqueSafeArray = UniqueHandle<SafeArrayTraits>;
 using UniqueAlgorithmProvider = UniqueHandle<AlgorithmProviderTraits>;
 using UniqueHash = UniqueHandle<HashTraits>;
 using UniqueCryptKey = UniqueHandle<CryptKeyTraits>;

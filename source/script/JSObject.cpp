@@ -2,6 +2,7 @@
 
 #include "script/Errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -184,6 +185,26 @@ const std::string& JSObject::GetString() const {
 }
 
 size_t JSObject::ElementCount() const { return kind_ == Array ? elements_->size() : 0; }
+
+const JSObject* JSObject::Find(const std::string& name) const {
+    if (kind_ != Object) return nullptr;
+    const auto found = properties_->find(name);
+    return found == properties_->end() ? nullptr : &found->second;
+}
+
+const JSObject& JSObject::ElementAt(size_t index) const {
+    if (kind_ != Array) throw std::runtime_error("Index request on non-array");
+    return elements_->at(index);
+}
+
+std::vector<std::string> JSObject::PropertyNames() const {
+    std::vector<std::string> names;
+    if (kind_ != Object) return names;
+    names.reserve(properties_->size());
+    for (const auto& entry : *properties_) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Every array element's name is read here, so no stream is built for it; the
 // rules are those of formatted stream input in the classic locale.

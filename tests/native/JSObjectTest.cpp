@@ -439,6 +439,52 @@ TEST(JSObjectHasProperty, AnswersWithoutCreating) {
     }
 }
 
+// ---------------------------------------------------- reading without change
+
+TEST(JSObjectReading, FindGivesAnObjectsOwnEntryAndNothingElse) {
+    JSObject object = ObjectWithA();
+    const JSObject& reader = object;
+    ASSERT_NE(reader.Find("a"), nullptr);
+    EXPECT_EQ(reader.Find("a"), &object.Property("a"));
+    EXPECT_EQ(reader.Find("b"), nullptr);
+    EXPECT_EQ(reader.Find("A"), nullptr);
+    EXPECT_FALSE(object.HasProperty("b"));
+    for (const Sample& sample : Samples()) {
+        if (sample.make().Kind() == JSObject::Object) continue;
+        SCOPED_TRACE(sample.label);
+        const JSObject value = sample.make();
+        EXPECT_EQ(value.Find("a"), nullptr);
+        EXPECT_EQ(value.Find("length"), nullptr);
+        EXPECT_EQ(value.Find("0"), nullptr);
+    }
+}
+
+TEST(JSObjectReading, ElementAtReadsOnlyWhatExists) {
+    JSObject array = ArrayOfThree();
+    const JSObject& reader = array;
+    EXPECT_EQ(&reader.ElementAt(0), &array.Element(0));
+    EXPECT_EQ(reader.ElementAt(1).ToInt(), 2);
+    EXPECT_THROW(reader.ElementAt(3), std::out_of_range);
+    EXPECT_EQ(array.ElementCount(), 3u);
+    const Outcome onObject = Attempt([] { ObjectWithA().ElementAt(0); });
+    EXPECT_EQ(onObject.kind, Failure::Runtime);
+    EXPECT_EQ(onObject.message, "Index request on non-array");
+}
+
+TEST(JSObjectReading, PropertyNamesComeInByteOrder) {
+    JSObject object;
+    for (const std::string& name : {std::string("b"), std::string("\xe9t\xe9"), std::string("B"), std::string(""),
+                                    std::string("a\0z", 3), std::string("a"), std::string("ab")})
+        object.Property(name) = JSObject(1);
+    const std::vector<std::string> expected = {"", "B", "a", std::string("a\0z", 3), "ab", "b", "\xe9t\xe9"};
+    EXPECT_EQ(object.PropertyNames(), expected);
+    EXPECT_TRUE(JSObject::EmptyObject().PropertyNames().empty());
+    EXPECT_TRUE(ArrayOfThree().PropertyNames().empty());
+    JSObject array = ArrayOfThree();
+    array.Property("length");
+    EXPECT_TRUE(array.PropertyNames().empty());
+}
+
 TEST(JSObjectCall, HandsContextAndArgumentsToTheCallableAndReturnsItsFlag) {
     for (bool answer : {true, false}) {
         SCOPED_TRACE(answer);
