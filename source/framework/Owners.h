@@ -65,6 +65,11 @@ struct FileTraits {
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { CloseHandle(h); }
 };
+struct EventTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { CloseHandle(h); }
+};
 struct BstrTraits {
     using Handle = BSTR;
     static Handle Invalid() { return nullptr; }
@@ -97,6 +102,7 @@ using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueFindHandle = UniqueHandle<FindTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
+using UniqueEvent = UniqueHandle<EventTraits>;
 using UniqueBstr = UniqueHandle<BstrTraits>;
 using UniqueSafeArray = UniqueHandle<SafeArrayTraits>;
 using UniqueAlgorithmProvider = UniqueHandle<AlgorithmProviderTraits>;
