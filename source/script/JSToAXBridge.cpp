@@ -44,14 +44,15 @@ UniqueSafeArray TextArray(const std::vector<std::string>& texts) {
 
 JSToAXBridge* JSToAXBridge::Create(const JSObject& value) {
     RefuseFunction(value);
-    Tree root = std::make_shared<JSObject>(value);
-    const JSObject* node = root.get();
-    return new JSToAXBridge(std::move(root), node);
+    return OverTree(std::make_shared<JSObject>(value));
 }
 
 JSToAXBridge* JSToAXBridge::Create(JSObject&& value) {
     RefuseFunction(value);
-    Tree root = std::make_shared<JSObject>(std::move(value));
+    return OverTree(std::make_shared<JSObject>(std::move(value)));
+}
+
+JSToAXBridge* JSToAXBridge::OverTree(Tree root) {
     const JSObject* node = root.get();
     return new JSToAXBridge(std::move(root), node);
 }

@@ -38,6 +38,7 @@ public:
 private:
     using Tree = std::shared_ptr<JSObject>;
 
+    static JSToAXBridge* OverTree(Tree root);
     JSToAXBridge(Tree root, const JSObject* node);
     virtual ~JSToAXBridge() = default;
 
