@@ -23,7 +23,6 @@ namespace {
 
 // Posted to the host window when the reader has handed something over.
 constexpr UINT kInputArrived = WM_APP + 1;
-constexpr DWORD kTeardownPumpMs = 200;
 
 class OleSession {
 public:
@@ -79,17 +78,6 @@ void Serve(HWND window, InputQueue& queue, PageSession& session, const FrameWrit
     }
 }
 
-// What was queued for the control's windows before they went (timers,
-// posted events) runs out now, while the DLL is still loaded.
-void DrainMessages() {
-    const ULONGLONG deadline = GetTickCount64() + kTeardownPumpMs;
-    MSG message;
-    while (GetTickCount64() < deadline && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 }  // namespace
 
 int RunBridge(const BridgeOptions& options, const FrameStreams& streams) {
@@ -104,6 +92,5 @@ int RunBridge(const BridgeOptions& options, const FrameStreams& streams) {
         Serve(window.Handle(), *queue, session, writer);
         session.Close();
     }
-    DrainMessages();
     return 0;
 }

@@ -109,10 +109,11 @@ Request ParseRequest(const std::string& frame) {
     json message;
     try {
         message = json::parse(frame, RefuseDeepNesting);
-    } catch (const json::parse_error& error) {
-        return BadRequest{std::nullopt, std::string("the message is no JSON: ") + error.what()};
     } catch (const TooDeep&) {
         return BadRequest{std::nullopt, "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
+    } catch (const json::exception& error) {
+        // A syntax error, or a number too large for any type (out_of_range).
+        return BadRequest{std::nullopt, std::string("the message is no JSON: ") + error.what()};
     }
     try {
         return ReadRequest(message);

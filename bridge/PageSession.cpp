@@ -4,6 +4,7 @@
 #include <urlmon.h>
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 #include <variant>
 
@@ -45,6 +46,18 @@ void CheckUrl(const std::wstring& url) {
     if (FAILED(hr)) throw HostFailure(L"the page's address cannot be read as a URL", static_cast<unsigned long>(hr));
 }
 
+// What was queued for the control's windows before they went (timers,
+// posted events) runs out while the DLL is still loaded.
+void DrainMessages() {
+    constexpr DWORD kTeardownPumpMs = 200;
+    const ULONGLONG deadline = GetTickCount64() + kTeardownPumpMs;
+    MSG message;
+    while (GetTickCount64() < deadline && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 struct ExceptionInfo {
     EXCEPINFO info{};
     ~ExceptionInfo() {
@@ -65,7 +78,15 @@ bool PageSession::Handle(const InputItem& item) {
         writer_.Write(ErrorMessage(std::nullopt, Describe(item.event)));
         return true;
     }
-    return HandleRequest(ParseRequest(item.event.bytes));
+    const Request request = ParseRequest(item.event.bytes);
+    try {
+        return HandleRequest(request);
+    } catch (const std::exception& error) {
+        const auto* call = std::get_if<CallRequest>(&request);
+        writer_.Write(ErrorMessage(call ? std::optional<std::int64_t>(call->id) : std::nullopt,
+                                   std::string("the host failed: ") + error.what()));
+        return true;
+    }
 }
 
 bool PageSession::HandleRequest(const Request& request) {
@@ -155,6 +176,7 @@ void PageSession::Close() {
         channel_.reset();
     }
     if (factory_) {
+        DrainMessages();
         if (!factory_->Release())
             std::fprintf(stderr, "zorbridge: warning: %s is still in use after the control was released\n",
                          Utf8(factory_->Name()).c_str());

@@ -149,6 +149,7 @@ class Machine:
         self.webapi = os.path.join(args.prefix, "drive_c", "users", os.environ.get("USER", "root"), "AppData",
                                    "LocalLow", "Orvex", "webapi")
         self.made = []
+        self.saved = []
 
     def reg(self, *args):
         done = subprocess.run([self.args.wine_run, "reg"] + list(args), stdin=subprocess.DEVNULL,
@@ -172,10 +173,13 @@ class Machine:
         for made in reversed(missing):
             os.mkdir(made)
             self.made.append(made)
-        check(not os.path.exists(path), relative + " exists already")
+        if os.path.exists(path):
+            with open(path) as f:
+                self.saved.append((path, f.read()))
+        else:
+            self.made.append(path)
         with open(path, "w") as f:
             f.write(text)
-        self.made.append(path)
 
     def __enter__(self):
         devices = "Z:" + self.args.devices.replace("/", "\\") + "\\"
@@ -188,6 +192,9 @@ class Machine:
         return self
 
     def __exit__(self, *exc):
+        for path, text in self.saved:
+            with open(path, "w") as f:
+                f.write(text)
         for path in reversed(self.made):
             if os.path.isdir(path):
                 os.rmdir(path)
@@ -300,6 +307,8 @@ def framing(args, machine):
         ({"type": "call", "id": 20, "method": "mekInit", "args": [1, {"a": 1}]}, 20,
          "mekInit: argument 2 is an object that is no callback"),
         ({"type": "call", "id": "21", "method": "getVersion", "args": []}, None, "a call needs an integer \"id\""),
+        (b"{\"type\":\"call\",\"id\":22,\"method\":\"getVersion\",\"args\":[1e400]}", None,
+         "the message is no JSON"),
     ]
     for message, id, error in cases:
         bridge.write(frame(message))

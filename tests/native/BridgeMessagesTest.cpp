@@ -51,6 +51,7 @@ TEST(BridgeMessages, WhatCannotBeHandledNamesItsIdWhenItHasOne) {
         {"", false, "the message is no JSON"},
         {"{\"type\":\"call\",", false, "the message is no JSON"},
         {"\"\xFF\"", false, "the message is no JSON"},
+        {"{\"type\":\"call\",\"id\":1,\"method\":\"m\",\"args\":[8E888888]}", false, "the message is no JSON"},
         {"[1,2]", false, "a message must be a JSON object"},
         {"{\"id\":3}", true, "a message needs a \"type\" text"},
         {"{\"type\":\"dance\",\"id\":4}", true, "unknown message type \"dance\""},
