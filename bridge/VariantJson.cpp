@@ -9,14 +9,12 @@
 using Microsoft::WRL::ComPtr;
 using nlohmann::json;
 using OrvexWebAPI::UniqueBstr;
+using OrvexWebAPI::UniqueSafeArray;
 using OrvexWebAPI::UniqueVariant;
 
 namespace {
 
-// {B71D6E05-BB23-48F7-AF4A-38618F719847}, the control's private interface.
-const IID kValueMembersId = {0xb71d6e05, 0xbb23, 0x48f7, {0xaf, 0x4a, 0x38, 0x61, 0x8f, 0x71, 0x98, 0x47}};
-
-// The control's values copy deep and cannot refer to themselves; an object
+// The control's values are trees and cannot refer to themselves; an object
 // that nests deeper comes from somewhere else.
 constexpr int kMaxDepth = 64;
 
@@ -26,21 +24,6 @@ std::string TextOf(BSTR text) {
     if (text == nullptr) return std::string();
     return Utf16ToUtf8(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
 }
-
-class SafeArrayOwner {
-public:
-    SafeArrayOwner() = default;
-    SafeArrayOwner(const SafeArrayOwner&) = delete;
-    SafeArrayOwner& operator=(const SafeArrayOwner&) = delete;
-    ~SafeArrayOwner() {
-        if (array_ != nullptr) SafeArrayDestroy(array_);
-    }
-    SAFEARRAY** put() { return &array_; }
-    SAFEARRAY* get() const { return array_; }
-
-private:
-    SAFEARRAY* array_ = nullptr;
-};
 
 std::vector<std::wstring> NamesIn(SAFEARRAY* names) {
     std::vector<std::wstring> out;
@@ -82,10 +65,10 @@ json ObjectOf(IDispatch* object, int depth) {
     if (object == nullptr) return nullptr;
     if (depth > kMaxDepth) throw UnsendableValue{"values nest deeper than " + std::to_string(kMaxDepth) + " levels"};
     ComPtr<IValueMembers> members;
-    if (FAILED(object->QueryInterface(kValueMembersId, reinterpret_cast<void**>(members.GetAddressOf()))))
+    if (FAILED(object->QueryInterface(IID_IValueMembers, reinterpret_cast<void**>(members.GetAddressOf()))))
         throw UnsendableValue{"an object that does not list its members"};
     VARIANT_BOOL isArray = VARIANT_FALSE;
-    SafeArrayOwner names;
+    UniqueSafeArray names;
     if (FAILED(members->DescribeMembers(&isArray, names.put())))
         throw UnsendableValue{"an object's members cannot be listed"};
     if (isArray != VARIANT_FALSE) return ArrayOf(object, depth);
