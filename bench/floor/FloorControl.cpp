@@ -1,6 +1,5 @@
 #include "FloorControl.h"
 
-
 #include "FloorDecode.h"
 #include "FloorResult.h"
 #include "framework/ComObject.h"
