@@ -1,8 +1,11 @@
 #include "ControlSet.h"
 
+#include <cstddef>
 #include <utility>
 
+#include "ConsoleText.h"
 #include "HostError.h"
+#include "PageObject.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -26,38 +29,40 @@ RECT ControlSet::NextPlace() {
 
 ComPtr<IDispatch> ControlSet::Add() {
     ComPtr<IUnknown> made = factory_.Create();
-    auto control = std::make_unique<SitedControl>(std::move(made), window_, NextPlace(), url_, errors_);
-    ComPtr<IDispatch> dispatch = control->Dispatch();
-    controls_.push_back(std::move(control));
-    return dispatch;
+    auto control = std::make_unique<SitedControl>(std::move(made), window_, NextPlace(), url_);
+    ComPtr<IDispatch> pageObject = MakePageObject(control->Dispatch(), errors_);
+    controls_.push_back(PageControl{std::move(control), pageObject});
+    return pageObject;
+}
+
+size_t ControlSet::IndexOf(IUnknown* object) const {
+    ComPtr<IUnknown> identity;
+    if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&identity)))) return controls_.size();
+    size_t index = 0;
+    while (index < controls_.size() && controls_[index].pageObject.Get() != identity.Get()) ++index;
+    return index;
 }
 
 bool ControlSet::Remove(IUnknown* object) {
-    ComPtr<IUnknown> identity;
-    if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&identity)))) return false;
-    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-        if (!(*it)->Is(identity.Get())) continue;
-        std::unique_ptr<SitedControl> control = std::move(*it);
-        controls_.erase(it);
-        control->Close();
-        return true;
-    }
-    return false;
+    const size_t index = IndexOf(object);
+    if (index == controls_.size()) return false;
+    PageControl entry = std::move(controls_[index]);
+    controls_.erase(controls_.begin() + static_cast<std::ptrdiff_t>(index));
+    entry.control->Close();
+    return true;
 }
 
 void ControlSet::CloseAll() {
     while (!controls_.empty()) {
-        std::unique_ptr<SitedControl> control = std::move(controls_.back());
+        PageControl entry = std::move(controls_.back());
         controls_.pop_back();
-        control->Close();
+        entry.control->Close();
     }
-    factory_.Release();
+    if (!factory_.Release())
+        WriteErrLine(L"zorhost: warning: " + factory_.Name() + L" is still in use after every control was released");
 }
 
 HWND ControlSet::WindowOf(IUnknown* object) const {
-    ComPtr<IUnknown> identity;
-    if (object == nullptr || FAILED(object->QueryInterface(IID_PPV_ARGS(&identity)))) return nullptr;
-    for (const auto& control : controls_)
-        if (control->Is(identity.Get())) return control->Window();
-    return nullptr;
+    const size_t index = IndexOf(object);
+    return index == controls_.size() ? nullptr : controls_[index].control->Window();
 }

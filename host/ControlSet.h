@@ -31,12 +31,20 @@ public:
     void CloseAll();
 
 private:
+    struct PageControl {
+        std::unique_ptr<SitedControl> control;
+        Microsoft::WRL::ComPtr<IDispatch> pageObject;
+    };
+
     RECT NextPlace();
+    // The position of the control whose page object `object` is, or the
+    // number of controls.
+    size_t IndexOf(IUnknown* object) const;
 
     ControlFactory factory_;
     HWND window_;
     std::optional<std::wstring> url_;
     ScriptErrors& errors_;
-    std::vector<std::unique_ptr<SitedControl>> controls_;
+    std::vector<PageControl> controls_;
     int placed_ = 0;
 };

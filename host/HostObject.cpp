@@ -26,6 +26,7 @@ const DispatchMember<HostObject> HostObject::kMembers[] = {
     {L"screenshot", false, &HostObject::Screenshot},
     {L"click", false, &HostObject::Click},
     {L"threadId", true, &HostObject::ThreadId},
+    {L"clock", false, &HostObject::Clock},
 };
 const size_t HostObject::kMemberCount = sizeof kMembers / sizeof kMembers[0];
 const wchar_t HostObject::kObjectName[] = L"host";
@@ -41,8 +42,8 @@ void SetOptionalText(ScriptResult& result, const std::optional<std::wstring>& te
 
 }  // namespace
 
-HostObject::HostObject(ControlSet& controls, RunStatus& status, std::optional<std::wstring> url)
-    : controls_(controls), status_(status), url_(std::move(url)) {}
+HostObject::HostObject(ControlSet& controls, ControlsByDll& others, RunStatus& status, std::optional<std::wstring> url)
+    : controls_(controls), others_(others), status_(status), url_(std::move(url)) {}
 
 IUnknown* HostObject::InterfaceFor(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IDispatch) return static_cast<IDispatch*>(this);
@@ -73,8 +74,8 @@ void HostObject::Exit(const ScriptArgs& args, ScriptResult&) {
     Unwind();
 }
 
-void HostObject::CreateControl(const ScriptArgs&, ScriptResult& result) {
-    ComPtr<IDispatch> control = controls_.Add();
+void HostObject::CreateControl(const ScriptArgs& args, ScriptResult& result) {
+    ComPtr<IDispatch> control = args.IsMissing(0) ? controls_.Add() : others_.Add(args.Text(0, L"path"));
     result.SetDispatch(control.Get());
 }
 
@@ -84,7 +85,7 @@ void HostObject::ReleaseControl(const ScriptArgs& args, ScriptResult& result) {
                        : V_VT(&value) == VT_UNKNOWN ? V_UNKNOWN(&value)
                                                     : nullptr;
     if (object == nullptr) throw HostError{L"the argument must be a control"};
-    result.SetBool(controls_.Remove(object));
+    result.SetBool(controls_.Remove(object) || others_.Remove(object));
 }
 
 void HostObject::WriteText(const ScriptArgs& args, ScriptResult&) {
@@ -142,4 +143,12 @@ void HostObject::Click(const ScriptArgs& args, ScriptResult&) {
 
 void HostObject::ThreadId(const ScriptArgs&, ScriptResult& result) {
     result.SetNumber(static_cast<double>(GetCurrentThreadId()));
+}
+
+// For timing from script, where Date counts whole milliseconds.
+void HostObject::Clock(const ScriptArgs&, ScriptResult& result) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    result.SetNumber(1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The page's `host` object: output, the message loop, the exit status, more
-// controls, files and the environment.
+// controls, files, the environment and a clock.
 #include <windows.h>
 #include <oaidl.h>
 
@@ -8,14 +8,15 @@
 #include <string>
 
 #include "ControlSet.h"
+#include "ControlsByDll.h"
 #include "NamedDispatch.h"
 #include "RunStatus.h"
 
 class HostObject : public NamedDispatch<HostObject> {
 public:
-    // `controls` and `status` outlive the object's use: the engine is closed
-    // before either goes.
-    HostObject(ControlSet& controls, RunStatus& status, std::optional<std::wstring> url);
+    // `controls`, `others` and `status` outlive the object's use: the engine
+    // is closed before any of them goes.
+    HostObject(ControlSet& controls, ControlsByDll& others, RunStatus& status, std::optional<std::wstring> url);
     virtual ~HostObject() = default;
 
     IUnknown* InterfaceFor(REFIID riid);
@@ -40,12 +41,14 @@ private:
     void Screenshot(const ScriptArgs& args, ScriptResult& result);
     void Click(const ScriptArgs& args, ScriptResult& result);
     void ThreadId(const ScriptArgs& args, ScriptResult& result);
+    void Clock(const ScriptArgs& args, ScriptResult& result);
 
     // The window of the control that is the first argument.
     HWND ControlWindow(const ScriptArgs& args) const;
     [[noreturn]] void Unwind() const;
 
     ControlSet& controls_;
+    ControlsByDll& others_;
     RunStatus& status_;
     std::optional<std::wstring> url_;
 };

@@ -12,6 +12,7 @@
 
 #include "CommandLinePath.h"
 #include "ControlSet.h"
+#include "ControlsByDll.h"
 #include "HostComObject.h"
 #include "HostError.h"
 #include "HostFiles.h"
@@ -61,9 +62,14 @@ std::vector<SourceFile> ReadSources(const HostOptions& options) {
     return sources;
 }
 
-ControlFactory MakeFactory(const HostOptions& options) {
-    if (options.registered) return ControlFactory::Registered();
-    return ControlFactory::FromDll(CommandLinePath(options.dll.value_or(L"" ZOR_HOST_DEFAULT_DLL)));
+// The page's own DLL; none for the registered class.
+std::optional<std::wstring> ControlDll(const HostOptions& options) {
+    if (options.registered) return std::nullopt;
+    return CommandLinePath(options.dll.value_or(L"" ZOR_HOST_DEFAULT_DLL));
+}
+
+ControlFactory MakeFactory(const std::optional<std::wstring>& dll) {
+    return dll ? ControlFactory::FromDll(*dll) : ControlFactory::Registered();
 }
 
 void CheckUrl(const std::optional<std::wstring>& url) {
@@ -90,14 +96,18 @@ int RunPage(const HostOptions& options) {
     RunStatus status;
     ScriptErrors errors(status);
     HostWindow window(L"zorhost - " + options.page, options.showWindow);
-    ControlSet controls(MakeFactory(options), window.Handle(), options.url, errors);
+    const std::optional<std::wstring> dll = ControlDll(options);
+    ControlSet controls(MakeFactory(dll), window.Handle(), options.url, errors);
+    ControlsByDll others(controls, dll, window.Handle(), options.url, errors);
     {
         ScriptHost script(window.Handle(), status, errors);
         script.AddItem(L"plugin", controls.Add());
-        script.AddItem(L"host", MakePageObject(MakeHostObject<HostObject>(controls, status, options.url), errors));
+        script.AddItem(L"host",
+                       MakePageObject(MakeHostObject<HostObject>(controls, others, status, options.url), errors));
         RunScript(sources, script, options, status);
         script.Close();
     }
+    others.CloseAll();
     controls.CloseAll();
     return status.ExitStatus();
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-ExportCall::ExportCall(const char* name, Settings settings)
+ExportCall::ExportCall(const char* name, std::shared_ptr<const Settings> settings)
     : name_(name), settings_(std::move(settings)), state_(State()), guard_(state_.lock) {
     ++state_.callCounts[name_];
 }
@@ -10,7 +10,7 @@ ExportCall::ExportCall(const char* name, Settings settings)
 TavStatus ExportCall::RequireInitialised() const { return state_.initialised ? kTavOk : ZorSim::kStatusNotInitialised; }
 
 TavStatus ExportCall::RequireThirdGeneration() const {
-    return (settings_.generation & 0xFF) >= 3 ? kTavOk : ZorSim::kStatusNotSupported;
+    return (settings_->generation & 0xFF) >= 3 ? kTavOk : ZorSim::kStatusNotSupported;
 }
 
 void ExportCall::Output(const char* key, int64_t value) {
@@ -28,8 +28,8 @@ void ExportCall::OutputWord(const char* key, const char* word) {
 }
 
 void ExportCall::Finish(std::initializer_list<JournalArg> inputs, TavStatus status) const {
-    if (settings_.journal.empty()) {
+    if (settings_->journal.empty()) {
         return;
     }
-    AppendJournalLine(settings_.journal, name_ + FormatArgs(inputs) + " -> " + std::to_string(status) + outputs_);
+    AppendJournalLine(settings_->journal, name_ + FormatArgs(inputs) + " -> " + std::to_string(status) + outputs_);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The frame of every agent export of the simulator: read the settings, run
+// The frame of every agent export of the simulator: take the settings, run
 // the thread's messages when asked to (before taking the lock), hold the
 // state's lock for the rest of the call, count the call, answer an injected
 // failure instead of doing the work, write the journal line, and turn any
@@ -7,27 +7,28 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "Journal.h"
 #include "MessagePump.h"
-#include "SettingsReader.h"
+#include "SettingsCache.h"
 #include "SimulatorInterface.h"
 #include "SimulatorState.h"
 
 class ExportCall {
 public:
-    ExportCall(const char* name, Settings settings);
+    ExportCall(const char* name, std::shared_ptr<const Settings> settings);
     ExportCall(const ExportCall&) = delete;
     ExportCall& operator=(const ExportCall&) = delete;
 
     SimulatorState& Device() { return state_; }
-    const Settings& Configured() const { return settings_; }
+    const Settings& Configured() const { return *settings_; }
 
-    bool FailureInjected() const { return settings_.failExport == name_; }
-    TavStatus InjectedStatus() const { return settings_.failStatus; }
+    bool FailureInjected() const { return settings_->failExport == name_; }
+    TavStatus InjectedStatus() const { return settings_->failStatus; }
 
     // kTavOk when the device can take the call, else the status refusing it.
     TavStatus RequireInitialised() const;
@@ -41,7 +42,7 @@ public:
 
 private:
     const char* name_;
-    Settings settings_;
+    std::shared_ptr<const Settings> settings_;
     SimulatorState& state_;
     std::lock_guard<std::mutex> guard_;
     std::string outputs_;
@@ -50,8 +51,8 @@ private:
 template <typename Work>
 TavStatus RunExport(const char* name, std::initializer_list<JournalArg> inputs, Work&& work) noexcept {
     try {
-        Settings settings = ReadSettings();
-        if (settings.pumpMessagesIn == name) {
+        std::shared_ptr<const Settings> settings = CurrentSettings();
+        if (settings->pumpMessagesIn == name) {
             PumpThreadMessages();
         }
         ExportCall call(name, std::move(settings));

@@ -84,9 +84,9 @@ std::wstring SettingsKeyPath() {
     return path;
 }
 
-Settings ReadSettings() {
+Settings ReadSettings(const std::wstring& keyPath) {
     Settings settings;
-    settings.keyPath = SettingsKeyPath();
+    settings.keyPath = keyPath;
     const RegistryKey key(settings.keyPath);
     settings.generation = key.Dword(ZorSim::kGeneration, ZorSim::kDefaultGeneration);
     settings.failExport = Utf8FromWide(key.Text(ZorSim::kFailExport).c_str());

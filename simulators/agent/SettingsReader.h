@@ -1,5 +1,5 @@
 #pragma once
-// The simulator's settings as read for one export call (SimulatorSettings.h).
+// The simulator's settings as an export call sees them (SimulatorSettings.h).
 
 #include <cstdint>
 #include <string>
@@ -24,8 +24,8 @@ struct Settings {
     uint32_t installDelayMs = 0;
 };
 
-// Values missing from the registry take their defaults.
-Settings ReadSettings();
+// The settings under keyPath; values missing from the registry take their defaults.
+Settings ReadSettings(const std::wstring& keyPath);
 
 // The settings key below HKEY_CURRENT_USER that this process reads: the
 // agent key, or its profile's sub-key.

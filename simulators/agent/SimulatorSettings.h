@@ -1,7 +1,8 @@
 #pragma once
 // Settings of the agent simulator, for tests and demos. The control never
-// reads them. The simulator reads them afresh at every export call, so a
-// change takes effect at the next call without reloading the library.
+// reads them. A change takes effect at the next export call without
+// reloading the library: the simulator watches its key and reads the
+// settings again at the first call after a change or a change of profile.
 //
 // Key: HKEY_CURRENT_USER\Software\ZorSimulators\Agent. When the process's
 // environment variable ZORSIM_AGENT_PROFILE is set and not empty, the sub-key

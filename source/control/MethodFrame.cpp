@@ -4,6 +4,8 @@
 #include "script/AXJSConverter.h"
 #include "script/AnsiText.h"
 
+#include <utility>
+
 namespace OrvexWebAPI {
 
 // Text that converts to nothing (a string starting with a zero character)
@@ -18,11 +20,11 @@ void MarkUnexpected(JSObject& result) noexcept {
     }
 }
 
-void DeliverResult(const JSObject& result, VARIANT* out) noexcept {
+void DeliverResult(JSObject&& result, VARIANT* out) noexcept {
     if (out == nullptr) return;
     VariantInit(out);
     try {
-        *out = AXJSConverter::ToVariant(result);
+        *out = AXJSConverter::ToVariant(std::move(result));
     } catch (...) {
         out->vt = VT_NULL;
     }

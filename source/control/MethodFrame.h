@@ -6,6 +6,7 @@
 #include <oaidl.h>
 
 #include <string>
+#include <utility>
 
 #include "script/JSObject.h"
 
@@ -26,8 +27,8 @@ private:
     bool present_ = false;
 };
 
-// Writes the result into out (when given); never throws.
-void DeliverResult(const JSObject& result, VARIANT* out) noexcept;
+// Hands the finished result over into out (when given); never throws.
+void DeliverResult(JSObject&& result, VARIANT* out) noexcept;
 void MarkUnexpected(JSObject& result) noexcept;
 
 template <class Work>
@@ -38,7 +39,7 @@ HRESULT RunResultMethod(VARIANT* out, Work&& work) noexcept {
     } catch (...) {
         MarkUnexpected(result);
     }
-    DeliverResult(result, out);
+    DeliverResult(std::move(result), out);
     return S_OK;
 }
 

@@ -65,10 +65,20 @@ struct FileTraits {
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { CloseHandle(h); }
 };
+struct EventTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { CloseHandle(h); }
+};
 struct BstrTraits {
     using Handle = BSTR;
     static Handle Invalid() { return nullptr; }
     static void Close(Handle h) { SysFreeString(h); }
+};
+struct SafeArrayTraits {
+    using Handle = SAFEARRAY*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { SafeArrayDestroy(h); }
 };
 
 struct AlgorithmProviderTraits {
@@ -92,7 +102,9 @@ using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueFindHandle = UniqueHandle<FindTraits>;
 using UniqueFile = UniqueHandle<FileTraits>;
+using UniqueEvent = UniqueHandle<EventTraits>;
 using UniqueBstr = UniqueHandle<BstrTraits>;
+using UniqueSafeArray = UniqueHandle<SafeArrayTraits>;
 using UniqueAlgorithmProvider = UniqueHandle<AlgorithmProviderTraits>;
 using UniqueHash = UniqueHandle<HashTraits>;
 using UniqueCryptKey = UniqueHandle<CryptKeyTraits>;

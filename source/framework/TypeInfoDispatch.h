@@ -6,6 +6,7 @@
 #include <oaidl.h>
 
 #include "framework/EntryPointGuard.h"
+#include "framework/MemberNameTable.h"
 
 namespace OrvexWebAPI {
 
@@ -13,11 +14,16 @@ namespace OrvexWebAPI {
 // process (no registration needed). Null when it cannot be loaded; throws
 // std::bad_alloc when it cannot be kept.
 ITypeInfo* ModuleTypeInfo(REFGUID guid);
+// The member names of that type information, built on first need once per
+// process; null when there is no type information.
+const MemberNameTable* ModuleMemberNames(REFGUID guid);
 
 // Where a dispatch finds its type information: TypeInfo(guid) answers it,
-// null when there is none, and may throw.
+// MemberNames(guid) the names found without the platform; each null when
+// there is none, and each may throw.
 struct ModuleTypeInfoSource {
     static ITypeInfo* TypeInfo(REFGUID guid) { return ModuleTypeInfo(guid); }
+    static const MemberNameTable* MemberNames(REFGUID guid) { return ModuleMemberNames(guid); }
 };
 
 template <class Interface, const IID* InterfaceId, class Source = ModuleTypeInfoSource>
@@ -38,8 +44,18 @@ public:
             return S_OK;
         });
     }
+    // Script looks up a method's name before each call; a lone member name is
+    // found in the table, anything else (parameter names, unknown names) is
+    // the platform's, so that its errors and identifiers stay its own.
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        return WithTypeInfo([&](ITypeInfo* type) { return type->GetIDsOfNames(names, count, ids); });
+        return GuardEntryPoint([&]() -> HRESULT {
+            if (count == 1 && names != nullptr && ids != nullptr) {
+                const MemberNameTable* table = Source::MemberNames(*InterfaceId);
+                if (table != nullptr && table->Find(names[0], ids)) return S_OK;
+            }
+            ITypeInfo* type = Source::TypeInfo(*InterfaceId);
+            return type != nullptr ? type->GetIDsOfNames(names, count, ids) : TYPE_E_CANTLOADLIBRARY;
+        });
     }
     STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* exception, UINT* argumentError) override {

@@ -3,6 +3,7 @@
 #include <wrl/client.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "framework/Owners.h"
@@ -130,6 +131,15 @@ VARIANT AXJSConverter::ToVariant(const JSObject& value) {
             break;
         default: throw std::invalid_argument("Unknown JSObject in conversion to VARIANT");
     }
+    return out;
+}
+
+VARIANT AXJSConverter::ToVariant(JSObject&& value) {
+    if (value.Kind() != JSObject::Array && value.Kind() != JSObject::Object) return ToVariant(std::as_const(value));
+    VARIANT out;
+    VariantInit(&out);
+    out.pdispVal = JSToAXBridge::Create(std::move(value));
+    out.vt = VT_DISPATCH;
     return out;
 }
 

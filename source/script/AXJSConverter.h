@@ -14,8 +14,10 @@ namespace OrvexWebAPI {
 class AXJSConverter {
 public:
     // The receiver owns what the variant holds. Objects and arrays become
-    // read-only dispatch objects over a private copy.
+    // read-only dispatch objects: over a copy, or over the value itself when
+    // it is handed over (a finished result).
     static VARIANT ToVariant(const JSObject& value);
+    static VARIANT ToVariant(JSObject&& value);
     // Script objects are read through their type information.
     static JSObject FromVariant(const VARIANT& value);
 

@@ -2,10 +2,10 @@
 
 #include "script/Errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
@@ -22,6 +22,9 @@ int32_t TruncateToInt(double value) {
     if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
+
+bool IsClassicSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 JSObject::JSObject(int32_t value) : kind_(Int), int_(value) {}
@@ -183,12 +186,43 @@ const std::string& JSObject::GetString() const {
 
 size_t JSObject::ElementCount() const { return kind_ == Array ? elements_->size() : 0; }
 
+const JSObject* JSObject::Find(const std::string& name) const {
+    if (kind_ != Object) return nullptr;
+    const auto found = properties_->find(name);
+    return found == properties_->end() ? nullptr : &found->second;
+}
+
+const JSObject& JSObject::ElementAt(size_t index) const {
+    if (kind_ != Array) throw std::runtime_error("Index request on non-array");
+    return elements_->at(index);
+}
+
+std::vector<std::string> JSObject::PropertyNames() const {
+    std::vector<std::string> names;
+    if (kind_ != Object) return names;
+    names.reserve(properties_->size());
+    for (const auto& entry : *properties_) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every array element's name is read here, so no stream is built for it; the
+// rules are those of formatted stream input in the classic locale.
 int32_t ToIndex(const std::string& name) {
-    std::istringstream in(name);
-    in.imbue(std::locale::classic());
-    int32_t value = 0;
-    if (!(in >> value)) throw std::runtime_error("String not an integer");
-    return value;
+    const size_t end = name.size();
+    size_t i = 0;
+    while (i < end && IsClassicSpace(name[i])) ++i;
+    bool negative = false;
+    if (i < end && (name[i] == '+' || name[i] == '-')) negative = name[i++] == '-';
+    if (i == end || !IsDecimalDigit(name[i])) throw std::runtime_error("String not an integer");
+    const uint32_t limit = negative ? 2147483648u : 2147483647u;
+    uint32_t magnitude = 0;
+    for (; i < end && IsDecimalDigit(name[i]); ++i) {
+        const uint32_t digit = static_cast<uint32_t>(name[i] - '0');
+        if (magnitude > (limit - digit) / 10) throw std::runtime_error("String not an integer");
+        magnitude = magnitude * 10 + digit;
+    }
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
 }
 
 }  // namespace OrvexWebAPI

@@ -62,8 +62,15 @@ public:
     const std::string& GetString() const;
     KindCode Kind() const { return kind_; }
 
-    // Elements of an Array, for readers that walk it (the bridge, tests).
+    // For readers that walk a value without changing it (the bridge, which
+    // shares what it reads, and tests). ElementCount: the elements of an
+    // Array, else 0. Find: an Object's property, or null for a missing name
+    // or another kind. ElementAt: an Array's element below ElementCount(),
+    // else it throws. PropertyNames: an Object's names in byte order, else none.
     size_t ElementCount() const;
+    const JSObject* Find(const std::string& name) const;
+    const JSObject& ElementAt(size_t index) const;
+    std::vector<std::string> PropertyNames() const;
 
 private:
     void BecomeObject();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../support/ExceptionOutcome.h"
+#include "../support/StreamIndex.h"
 
 namespace {
 
@@ -318,6 +319,64 @@ TEST(JSObjectToIndex, ReadsAsFormattedStreamInput) {
     }
 }
 
+const char* const kNamesAtTheLimits[] = {
+    "2147483646",
+    "2147483649",
+    "4294967295",
+    "4294967296",
+    "-2147483647",
+    "-2147483650",
+    "+2147483647",
+    "+2147483648",
+    "21474836470",
+    "-21474836480",
+    "0000000000000000000000002147483647",
+    "-000000000000002147483648",
+    "000000000000000000000000000000",
+    "99999999999999999999999999999",
+    "1e3",
+    "1,000",
+    "12 ",
+    "\t+0",
+    "++1",
+    "--1",
+    "+ 1",
+    "0-1",
+    "\xd9\xa3",
+    "\xef\xbc\x91",
+};
+
+// Names around every byte value and the 32-bit limits, where a reading of its
+// own could part from the stream's: which bytes are blanks, where digits stop,
+// when a number no longer fits.
+std::vector<std::string> NamesAgainstTheStream() {
+    std::vector<std::string> names;
+    for (const IndexCase& c : kIndexCases) names.push_back(c.name);
+    for (const char* name : kNamesAtTheLimits) names.push_back(name);
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string c(1, static_cast<char>(byte));
+        for (const std::string& name : {c, c + "7", "7" + c + "1", "-" + c + "3", c + "-4", c + c + "+5"})
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST(JSObjectToIndex, AnswersAsTheStreamDoes) {
+    for (const std::string& name : NamesAgainstTheStream()) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const std::optional<int32_t> expected = ZorTest::StreamIndex(name);
+        int32_t index = 0;
+        const Outcome outcome = Attempt([&] { index = ToIndex(name); });
+        if (expected) {
+            EXPECT_EQ(outcome.kind, Failure::None);
+            EXPECT_EQ(index, *expected);
+        } else {
+            EXPECT_EQ(outcome.kind, Failure::Runtime);
+            EXPECT_EQ(outcome.message, "String not an integer");
+        }
+    }
+}
+
 TEST(JSObjectToIndex, ArrayPropertyNameIsAnElementIndex) {
     for (const IndexCase& c : kIndexCases) {
         SCOPED_TRACE("name \"" + c.name + "\"");
@@ -378,6 +437,52 @@ TEST(JSObjectHasProperty, AnswersWithoutCreating) {
         EXPECT_EQ(Describe(value), before);
         EXPECT_EQ(value.Kind(), c.make().Kind());
     }
+}
+
+// ---------------------------------------------------- reading without change
+
+TEST(JSObjectReading, FindGivesAnObjectsOwnEntryAndNothingElse) {
+    JSObject object = ObjectWithA();
+    const JSObject& reader = object;
+    ASSERT_NE(reader.Find("a"), nullptr);
+    EXPECT_EQ(reader.Find("a"), &object.Property("a"));
+    EXPECT_EQ(reader.Find("b"), nullptr);
+    EXPECT_EQ(reader.Find("A"), nullptr);
+    EXPECT_FALSE(object.HasProperty("b"));
+    for (const Sample& sample : Samples()) {
+        if (sample.make().Kind() == JSObject::Object) continue;
+        SCOPED_TRACE(sample.label);
+        const JSObject value = sample.make();
+        EXPECT_EQ(value.Find("a"), nullptr);
+        EXPECT_EQ(value.Find("length"), nullptr);
+        EXPECT_EQ(value.Find("0"), nullptr);
+    }
+}
+
+TEST(JSObjectReading, ElementAtReadsOnlyWhatExists) {
+    JSObject array = ArrayOfThree();
+    const JSObject& reader = array;
+    EXPECT_EQ(&reader.ElementAt(0), &array.Element(0));
+    EXPECT_EQ(reader.ElementAt(1).ToInt(), 2);
+    EXPECT_THROW(reader.ElementAt(3), std::out_of_range);
+    EXPECT_EQ(array.ElementCount(), 3u);
+    const Outcome onObject = Attempt([] { ObjectWithA().ElementAt(0); });
+    EXPECT_EQ(onObject.kind, Failure::Runtime);
+    EXPECT_EQ(onObject.message, "Index request on non-array");
+}
+
+TEST(JSObjectReading, PropertyNamesComeInByteOrder) {
+    JSObject object;
+    for (const std::string& name : {std::string("b"), std::string("\xe9t\xe9"), std::string("B"), std::string(""),
+                                    std::string("a\0z", 3), std::string("a"), std::string("ab")})
+        object.Property(name) = JSObject(1);
+    const std::vector<std::string> expected = {"", "B", "a", std::string("a\0z", 3), "ab", "b", "\xe9t\xe9"};
+    EXPECT_EQ(object.PropertyNames(), expected);
+    EXPECT_TRUE(JSObject::EmptyObject().PropertyNames().empty());
+    EXPECT_TRUE(ArrayOfThree().PropertyNames().empty());
+    JSObject array = ArrayOfThree();
+    array.Property("length");
+    EXPECT_TRUE(array.PropertyNames().empty());
 }
 
 TEST(JSObjectCall, HandsContextAndArgumentsToTheCallableAndReturnsItsFlag) {

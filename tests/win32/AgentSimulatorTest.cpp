@@ -3,6 +3,7 @@
 
 #include "AgentSimulatorFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -288,6 +289,113 @@ TEST_F(AgentSimulatorTest, ALongProfileNameSelectsItsOwnKey) {
     EXPECT_EQ(version & 0xFF, 2u);
     SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str());
     RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+}
+
+// ------------------------------------------------ settings read per change
+
+uint32_t GenerationSeen(const Agent& agent) {
+    uint32_t version = 0;
+    EXPECT_EQ(agent.TAV_GetVersion(&version), kTavOk);
+    return version & 0xFF;
+}
+
+// The registry tool in a process of its own, as the page tests' fixtures run it.
+DWORD RunRegistryTool(const std::wstring& arguments) {
+    std::wstring line = L"reg.exe " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return ~0u;
+    const OrvexWebAPI::UniqueFile process(info.hProcess);
+    const OrvexWebAPI::UniqueFile thread(info.hThread);
+    DWORD code = ~0u;
+    if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.get(), &code))
+        return ~0u;
+    return code;
+}
+
+void WriteGeneration(const std::wstring& keyPath, DWORD generation) {
+    UniqueHKey key;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key.get(), ZorSim::kGeneration, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&generation),
+                             sizeof(generation)),
+              ERROR_SUCCESS);
+}
+
+TEST_F(AgentSimulatorTest, ASettingAnotherProcessChangesTakesEffectAtTheNextCall) {
+    EXPECT_EQ(GenerationSeen(agent_), 3u);
+    const std::wstring key = L"\"HKCU\\" + ProfileKeyPath() + L"\"";
+    ASSERT_EQ(RunRegistryTool(L"add " + key + L" /v Generation /t REG_DWORD /d 2 /f"), 0u);
+    EXPECT_EQ(GenerationSeen(agent_), 2u);
+    EXPECT_EQ(GenerationSeen(agent_), 2u);
+    ASSERT_EQ(RunRegistryTool(L"add " + key + L" /v Generation /t REG_DWORD /d 1 /f"), 0u);
+    EXPECT_EQ(GenerationSeen(agent_), 1u);
+    ASSERT_EQ(RunRegistryTool(L"delete " + key + L" /v Generation /f"), 0u);
+    EXPECT_EQ(GenerationSeen(agent_), 3u);
+}
+
+// A profile two keys deep, so that the key above the settings key can go and
+// come back too: each step is seen at the next call.
+TEST_F(AgentSimulatorTest, ASettingsKeyDeletedAndMadeAgainIsReadAgain) {
+    const std::wstring outer = ProfileKeyPath() + L"-nested";
+    const std::wstring inner = outer + L"\\inner";
+    RegDeleteTreeW(HKEY_CURRENT_USER, outer.c_str());
+    ASSERT_TRUE(SetEnvironmentVariableW(ZorSim::kProfileVariable, (ProfileName() + L"-nested\\inner").c_str()));
+    EXPECT_EQ(GenerationSeen(agent_), 3u) << "no key yet";
+    WriteGeneration(inner, 2);
+    EXPECT_EQ(GenerationSeen(agent_), 2u) << "both keys made";
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, outer.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(GenerationSeen(agent_), 3u) << "both keys deleted";
+    UniqueHKey made;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, outer.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, made.put(), nullptr),
+        ERROR_SUCCESS);
+    made.reset();
+    EXPECT_EQ(GenerationSeen(agent_), 3u) << "only the key above made";
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, outer.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(GenerationSeen(agent_), 3u) << "the key above deleted";
+    WriteGeneration(inner, 1);
+    EXPECT_EQ(GenerationSeen(agent_), 1u) << "both keys made again";
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, inner.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(GenerationSeen(agent_), 3u) << "the settings key deleted";
+    WriteGeneration(inner, 0);
+    EXPECT_EQ(GenerationSeen(agent_), 0u) << "the settings key made again";
+    SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, outer.c_str());
+    EXPECT_EQ(GenerationSeen(agent_), 3u) << "back to the test's own profile";
+}
+
+// Without a change a call reads no setting, so it costs far less than a call
+// that must read them, here because the profile changes at every call. The
+// quickest of three rounds is compared, so that a busy machine does not decide.
+TEST_F(AgentSimulatorTest, CallsWithoutAChangeDoNotReadTheSettings) {
+    const std::wstring other = ProfileName() + L"-other";
+    WriteGeneration(ProfileKeyPath(), 2);
+    WriteGeneration(std::wstring(ZorSim::kAgentKey) + L"\\" + other, 2);
+    auto quickest = [](auto&& step) {
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            QueryPerformanceCounter(&start);
+            for (int i = 0; i < 200; ++i) step(i);
+            QueryPerformanceCounter(&end);
+            best = std::min(best, static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
+        }
+        return best;
+    };
+    const double reading = quickest([&](int i) {
+        SetEnvironmentVariableW(ZorSim::kProfileVariable, (i % 2 ? other : ProfileName()).c_str());
+        EXPECT_EQ(GenerationSeen(agent_), 2u);
+    });
+    SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str());
+    const double unchanged = quickest([&](int) { EXPECT_EQ(GenerationSeen(agent_), 2u); });
+    RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(ZorSim::kAgentKey) + L"\\" + other).c_str());
+    EXPECT_LT(unchanged, reading / 3) << "200 calls: " << unchanged
+                                      << " s, 200 calls that read the settings: " << reading << " s";
 }
 
 // The event thread holds the library: freed by its last user while an event

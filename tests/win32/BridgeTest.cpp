@@ -7,17 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "framework/Owners.h"
 #include "script/AXJSConverter.h"
 #include "script/JSToAXBridge.h"
+#include "script/ValueMembers.h"
 #include "support/DispatchProperty.h"
 #include "support/FakeFunction.h"
 #include "support/ScriptEngineFixture.h"
@@ -64,6 +67,13 @@ DISPID IdOf(IDispatch* object, const wchar_t* name) {
     std::vector<DISPID> ids;
     EXPECT_HRESULT_SUCCEEDED(IdsOf(object, {name}, ids));
     return ids[0];
+}
+
+LONG IntOf(IDispatch* object, const wchar_t* name) {
+    UniqueVariant value;
+    EXPECT_HRESULT_SUCCEEDED(ReadProperty(object, name, value));
+    EXPECT_EQ(value->vt, VT_I4);
+    return value->vt == VT_I4 ? value->lVal : -12345;
 }
 
 HRESULT InvokeGet(IDispatch* object, DISPID id, WORD flags, VARIANT* result) {
@@ -408,7 +418,7 @@ TEST(JSToAXBridge, ReadingPastTheEndGrowsOnlyTheBridgesCopy) {
     EXPECT_EQ(source.Property("length").ToInt(), 3);
 }
 
-TEST(JSToAXBridge, EachNestedReadHandsOutANewCopy) {
+TEST(JSToAXBridge, EachNestedReadHandsOutANewBridge) {
     ComPtr<IDispatch> bridge = Bridge(SampleResult());
     UniqueVariant first, second;
     ASSERT_HRESULT_SUCCEEDED(ReadProperty(bridge.Get(), L"list", first));
@@ -437,6 +447,261 @@ TEST(JSToAXBridge, ShowsTheValueAsItWasWhenMade) {
     UniqueVariant name;
     ASSERT_HRESULT_SUCCEEDED(ReadProperty(bridge.Get(), L"name", name));
     EXPECT_EQ(TextOf(*name.get()), L"x");
+}
+
+// ------------------------------------------- one tree shared by its bridges
+
+LONG LengthOf(IDispatch* array) {
+    UniqueVariant length;
+    EXPECT_HRESULT_SUCCEEDED(ReadProperty(array, L"length", length));
+    EXPECT_EQ(length->vt, VT_I4);
+    return length->vt == VT_I4 ? length->lVal : -1;
+}
+
+ComPtr<IDispatch> Nested(IDispatch* object, const wchar_t* name) {
+    UniqueVariant value;
+    EXPECT_HRESULT_SUCCEEDED(ReadProperty(object, name, value));
+    EXPECT_EQ(value->vt, VT_DISPATCH);
+    return value->vt == VT_DISPATCH ? ComPtr<IDispatch>(value->pdispVal) : nullptr;
+}
+
+ComPtr<IDispatch> HandedOver(JSObject value) {
+    UniqueVariant v;
+    *v.get() = AXJSConverter::ToVariant(std::move(value));
+    EXPECT_EQ(v->vt, VT_DISPATCH);
+    return v->vt == VT_DISPATCH ? ComPtr<IDispatch>(v->pdispVal) : nullptr;
+}
+
+TEST(SharedTree, AHandedOverValueIsTakenOverNotCopied) {
+    JSObject result = SampleResult();
+    UniqueVariant v;
+    *v.get() = AXJSConverter::ToVariant(std::move(result));
+    EXPECT_EQ(result.Kind(), JSObject::Null);
+    ASSERT_EQ(v->vt, VT_DISPATCH);
+    EXPECT_EQ(IntOf(v->pdispVal, L"pluginRetCode"), 0);
+    EXPECT_EQ(LengthOf(Nested(v->pdispVal, L"list").Get()), 3);
+
+    const JSObject kept = SampleResult();
+    UniqueVariant copied;
+    *copied.get() = AXJSConverter::ToVariant(kept);
+    EXPECT_EQ(kept.Kind(), JSObject::Object);
+    EXPECT_EQ(LengthOf(Nested(copied->pdispVal, L"list").Get()), 3);
+}
+
+TEST(SharedTree, ReadingPastTheEndGrowsTheArrayForThatBridgeAlone) {
+    ComPtr<IDispatch> result = HandedOver(SampleResult());
+    ComPtr<IDispatch> grown = Nested(result.Get(), L"list");
+    ComPtr<IDispatch> other = Nested(result.Get(), L"list");
+    UniqueVariant past;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(grown.Get(), L"5", past));
+    EXPECT_EQ(past->vt, VT_NULL);
+    EXPECT_EQ(LengthOf(grown.Get()), 6);
+    EXPECT_EQ(LengthOf(other.Get()), 3);
+    EXPECT_EQ(LengthOf(Nested(result.Get(), L"list").Get()), 3);
+    EXPECT_EQ(IntOf(grown.Get(), L"2"), 30);
+    EXPECT_EQ(IntOf(other.Get(), L"2"), 30);
+}
+
+// The outer array grows by far more than its room, so that its elements move:
+// a bridge taken before keeps reading the value it was made over.
+TEST(SharedTree, ABridgeTakenBeforeItsArrayGrowsStillReads) {
+    JSObject rows;
+    for (uint32_t i = 0; i < 3; ++i) {
+        JSObject& row = rows.Element(i);
+        row.Element(0) = JSObject(static_cast<int32_t>(i));
+        row.Element(1) = JSObject("row");
+    }
+    ComPtr<IDispatch> outer = HandedOver(std::move(rows));
+    ComPtr<IDispatch> inner = Nested(outer.Get(), L"1");
+    UniqueVariant past;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(outer.Get(), L"4000", past));
+    EXPECT_EQ(LengthOf(outer.Get()), 4001);
+    EXPECT_EQ(LengthOf(inner.Get()), 2);
+    EXPECT_EQ(IntOf(inner.Get(), L"0"), 1);
+    UniqueVariant text;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(inner.Get(), L"1", text));
+    EXPECT_EQ(TextOf(*text.get()), L"row");
+    EXPECT_EQ(IntOf(Nested(outer.Get(), L"2").Get(), L"0"), 2);
+}
+
+TEST(SharedTree, ANestedValueOutlivesTheBridgeItCameFrom) {
+    ComPtr<IDispatch> result = HandedOver(SampleResult());
+    ComPtr<IDispatch> list = Nested(result.Get(), L"list");
+    ComPtr<IDispatch> inner = Nested(result.Get(), L"inner");
+    result.Reset();
+    EXPECT_EQ(LengthOf(list.Get()), 3);
+    EXPECT_EQ(IntOf(list.Get(), L"0"), 10);
+    UniqueVariant past, flag;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(list.Get(), L"3", past));
+    EXPECT_EQ(LengthOf(list.Get()), 4);
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(inner.Get(), L"d", flag));
+    EXPECT_EQ(flag->vt, VT_BOOL);
+}
+
+// A sole owner grows the tree in place: what it handed out before and let go
+// of does not make it copy, and what it hands out after shows the growth.
+TEST(SharedTree, AGrownArrayHandsOutItsGrownElements) {
+    JSObject rows;
+    rows.Element(0).Element(0) = JSObject(7);
+    ComPtr<IDispatch> outer = HandedOver(std::move(rows));
+    EXPECT_EQ(IntOf(Nested(outer.Get(), L"0").Get(), L"0"), 7);
+    UniqueVariant past;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(outer.Get(), L"2", past));
+    EXPECT_EQ(LengthOf(outer.Get()), 3);
+    EXPECT_EQ(IntOf(Nested(outer.Get(), L"0").Get(), L"0"), 7);
+    UniqueVariant grown;
+    ASSERT_HRESULT_SUCCEEDED(ReadProperty(outer.Get(), L"1", grown));
+    EXPECT_EQ(grown->vt, VT_NULL);
+}
+
+// Each read of an element goes through a new bridge over the nested array,
+// as script reads r.tokenFileNames[i]; that costs the same whatever the
+// array's length. The quickest of three rounds is compared, so that a busy
+// machine does not decide.
+double SecondsToReadEveryElement(uint32_t count) {
+    JSObject result;
+    JSObject& names = result.Property("tokenFileNames");
+    for (uint32_t i = 0; i < count; ++i) names.Element(i) = JSObject("token-file-name-" + std::to_string(i));
+    ComPtr<IDispatch> object = HandedOver(std::move(result));
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QueryPerformanceCounter(&start);
+        for (uint32_t i = 0; i < count; ++i) {
+            ComPtr<IDispatch> array = Nested(object.Get(), L"tokenFileNames");
+            UniqueVariant name;
+            if (!array || FAILED(ReadProperty(array.Get(), std::to_wstring(i).c_str(), name)) || name->vt != VT_BSTR) {
+                ADD_FAILURE() << "element " << i << " of " << count;
+                return 0;
+            }
+        }
+        QueryPerformanceCounter(&end);
+        best = std::min(best, static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
+    }
+    return best;
+}
+
+TEST(SharedTree, ReadingEveryElementOfAnArrayGrowsLinearlyWithItsLength) {
+    const double small = SecondsToReadEveryElement(1000);
+    const double large = SecondsToReadEveryElement(10000);
+    EXPECT_LT(large, 30 * small) << "1000 elements: " << small << " s, 10000 elements: " << large << " s";
+}
+
+// ------------------------------------------------------------ name table
+
+TEST(JSToAXBridge, ManyNamesKeepTheIdsOfTheirFirstLookup) {
+    JSObject array;
+    array.Element(0) = JSObject(1);
+    ComPtr<IDispatch> bridge = Bridge(array);
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 300; ++i) names.push_back(std::to_wstring(i));
+    names.insert(names.end(), {L" 1", L"01", L"+1", L"1x", L"length"});
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(IdOf(bridge.Get(), names[i].c_str()), DISPID(i + 1));
+    for (size_t i = names.size(); i-- > 0;) EXPECT_EQ(IdOf(bridge.Get(), names[i].c_str()), DISPID(i + 1));
+    for (const wchar_t* name : {L"1", L" 1", L"01", L"+1", L"1x"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        UniqueVariant value;
+        ASSERT_HRESULT_SUCCEEDED(ReadProperty(bridge.Get(), name, value));
+        EXPECT_EQ(value->vt, VT_NULL);
+    }
+    EXPECT_EQ(LengthOf(bridge.Get()), 2);
+}
+
+// --------------------------------------------------------- listed members
+
+struct Described {
+    HRESULT hr;
+    VARIANT_BOOL isArray;
+    std::vector<std::wstring> names;
+    bool empty_array;  // a one-dimensional array without elements
+};
+
+Described Describe(IDispatch* object) {
+    ComPtr<IValueMembers> members;
+    EXPECT_HRESULT_SUCCEEDED(object->QueryInterface(IID_IValueMembers, &members));
+    Described out{E_FAIL, 12345, {}, false};
+    if (!members) return out;
+    SAFEARRAY* names = nullptr;
+    out.hr = members->DescribeMembers(&out.isArray, &names);
+    if (names == nullptr) return out;
+    const OrvexWebAPI::UniqueSafeArray owner(names);
+    VARTYPE type = VT_EMPTY;
+    EXPECT_HRESULT_SUCCEEDED(SafeArrayGetVartype(names, &type));
+    EXPECT_EQ(type, VT_BSTR);
+    EXPECT_EQ(SafeArrayGetDim(names), 1u);
+    LONG low = 0, high = 0;
+    SafeArrayGetLBound(names, 1, &low);
+    SafeArrayGetUBound(names, 1, &high);
+    EXPECT_EQ(low, 0);
+    for (LONG i = low; i <= high; ++i) {
+        BSTR text = nullptr;
+        EXPECT_HRESULT_SUCCEEDED(SafeArrayGetElement(names, &i, &text));
+        const UniqueBstr held(text);
+        out.names.emplace_back(text, SysStringLen(text));
+    }
+    out.empty_array = high < low;
+    return out;
+}
+
+TEST(ValueMembers, AnObjectListsItsNamesInByteOrder) {
+    JSObject result = SampleResult();
+    result.Property("Zeta") = JSObject(1);
+    result.Property("_") = JSObject(2);
+    ComPtr<IDispatch> object = HandedOver(std::move(result));
+    const Described described = Describe(object.Get());
+    EXPECT_EQ(described.hr, S_OK);
+    EXPECT_EQ(described.isArray, VARIANT_FALSE);
+    EXPECT_EQ(described.names,
+              (std::vector<std::wstring>{L"Zeta", L"_", L"inner", L"list", L"name", L"pluginRetCode"}));
+    for (const std::wstring& name : described.names) {
+        UniqueVariant value;
+        EXPECT_HRESULT_SUCCEEDED(ReadProperty(object.Get(), name.c_str(), value))
+            << std::string(name.begin(), name.end());
+    }
+    EXPECT_EQ(Describe(Nested(object.Get(), L"inner").Get()).names, std::vector<std::wstring>{L"d"});
+}
+
+TEST(ValueMembers, ANestedArrayIsAnArrayWithoutNames) {
+    ComPtr<IDispatch> object = HandedOver(SampleResult());
+    ComPtr<IDispatch> list = Nested(object.Get(), L"list");
+    IdOf(list.Get(), L"length");
+    const Described described = Describe(list.Get());
+    EXPECT_EQ(described.hr, S_OK);
+    EXPECT_EQ(described.isArray, VARIANT_TRUE);
+    EXPECT_TRUE(described.empty_array);
+    EXPECT_EQ(LengthOf(list.Get()), 3);
+}
+
+TEST(ValueMembers, AnEmptyObjectListsAnEmptyArray) {
+    const Described described = Describe(Bridge(JSObject::EmptyObject()).Get());
+    EXPECT_EQ(described.hr, S_OK);
+    EXPECT_EQ(described.isArray, VARIANT_FALSE);
+    EXPECT_TRUE(described.empty_array);
+}
+
+TEST(ValueMembers, MissingOutPointersAreRefused) {
+    ComPtr<IDispatch> object = Bridge(SampleResult());
+    ComPtr<IValueMembers> members;
+    ASSERT_HRESULT_SUCCEEDED(object.As(&members));
+    VARIANT_BOOL isArray = VARIANT_TRUE;
+    SAFEARRAY* names = reinterpret_cast<SAFEARRAY*>(1);
+    EXPECT_EQ(members->DescribeMembers(nullptr, &names), E_POINTER);
+    EXPECT_EQ(members->DescribeMembers(&isArray, nullptr), E_POINTER);
+    EXPECT_EQ(members->DescribeMembers(nullptr, nullptr), E_POINTER);
+}
+
+TEST(ValueMembers, TheInterfaceBelongsToTheSameObject) {
+    ComPtr<IDispatch> object = Bridge(SampleResult());
+    ComPtr<IValueMembers> members;
+    ASSERT_HRESULT_SUCCEEDED(object.As(&members));
+    ComPtr<IUnknown> fromDispatch, fromMembers;
+    ASSERT_HRESULT_SUCCEEDED(object.As(&fromDispatch));
+    ASSERT_HRESULT_SUCCEEDED(members.As(&fromMembers));
+    EXPECT_EQ(fromDispatch.Get(), fromMembers.Get());
+    ComPtr<IDispatch> back;
+    ASSERT_HRESULT_SUCCEEDED(members.As(&back));
+    EXPECT_EQ(back.Get(), object.Get());
 }
 
 TEST(JSToAXBridge, ReadsThatCannotBeDoneAreNotFound) {

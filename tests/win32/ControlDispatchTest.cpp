@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -305,6 +308,98 @@ TEST_F(ControlDispatch, NamesMatchWithoutRegardToCase) {
         ASSERT_EQ(IdsOf({name}, ids), S_OK);
         EXPECT_EQ(ids[0], 23);
     }
+}
+
+// The name of every function the type information describes.
+std::vector<std::wstring> FunctionNames(ITypeInfo* info) {
+    std::vector<std::wstring> names;
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(info->GetTypeAttr(&attributes))) return names;
+    const WORD count = attributes->cFuncs;
+    info->ReleaseTypeAttr(attributes);
+    for (UINT i = 0; i < count; ++i) {
+        FUNCDESC* description = nullptr;
+        if (FAILED(info->GetFuncDesc(i, &description))) continue;
+        UniqueBstr name;
+        if (SUCCEEDED(info->GetDocumentation(description->memid, name.put(), nullptr, nullptr, nullptr)) && name)
+            names.emplace_back(name.get(), SysStringLen(name.get()));
+        info->ReleaseFuncDesc(description);
+    }
+    return names;
+}
+
+std::wstring Recased(std::wstring name, int how) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        wchar_t& c = name[i];
+        const bool upper = how == 0 || (how == 2 && i % 2 == 0) || (how == 3 && iswlower(c));
+        c = upper ? towupper(c) : towlower(c);
+    }
+    return name;
+}
+
+struct Lookup {
+    HRESULT hr;
+    DISPID id;
+    bool operator==(const Lookup& other) const { return hr == other.hr && id == other.id; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Lookup& lookup) {
+    return out << "0x" << std::hex << static_cast<unsigned long>(lookup.hr) << std::dec << " id " << lookup.id;
+}
+
+TEST_F(ControlDispatch, NameLookupAnswersAsThePlatformsOwn) {
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(control_->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+    const std::vector<std::wstring> members = FunctionNames(info.Get());
+    ASSERT_GE(members.size(), MethodTable().size());
+    std::vector<std::wstring> probes = {L"",
+                                        L"noSuchMethod",
+                                        L"QueryInterface",
+                                        L"invoke",
+                                        L"GETIDSOFNAMES",
+                                        L"getVers\u0130on",
+                                        L"\uFF47etVersion",
+                                        L"getVersion\u00A0",
+                                        L"get_Version",
+                                        std::wstring(L"getVersion\0x", 12),
+                                        std::wstring(200, L'a')};
+    for (const std::wstring& member : members) {
+        for (int how = 0; how < 4; ++how) probes.push_back(Recased(member, how));
+        probes.insert(probes.end(), {member, member + L" ", L" " + member, member + L"x", member.substr(1)});
+    }
+    for (const std::wstring& probe : probes) {
+        SCOPED_TRACE(testing::PrintToString(probe));
+        LPOLESTR names[] = {const_cast<LPOLESTR>(probe.c_str())};
+        Lookup platform{E_FAIL, 12345}, control{E_FAIL, 12345};
+        platform.hr = info->GetIDsOfNames(names, 1, &platform.id);
+        control.hr = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &control.id);
+        EXPECT_EQ(control, platform);
+    }
+}
+
+// Script looks a method's name up before every call: the control finds it
+// without the platform's search through every member, whichever member it is.
+TEST_F(ControlDispatch, NameLookupIsFasterThanThePlatformsSearch) {
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(control_->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"getInstanceID")};
+    auto quickest = [&](auto&& lookup) {
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            QueryPerformanceCounter(&start);
+            for (int i = 0; i < 2000; ++i) lookup();
+            QueryPerformanceCounter(&end);
+            best = std::min(best, static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
+        }
+        return best;
+    };
+    DISPID id = 0;
+    const double platform = quickest([&] { info->GetIDsOfNames(names, 1, &id); });
+    const double control = quickest([&] { control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); });
+    EXPECT_EQ(id, 50);
+    EXPECT_LT(control, platform / 3) << "control " << control << " s, platform " << platform << " s";
 }
 
 TEST_F(ControlDispatch, UnknownNameIsRefused) {

@@ -185,6 +185,10 @@ struct FailingTypeInfoSource {
         if (g_sourceFailure != nullptr) Throw(g_sourceFailure->thrown);
         return nullptr;
     }
+    static const OrvexWebAPI::MemberNameTable* MemberNames(REFGUID guid) {
+        TypeInfo(guid);
+        return nullptr;
+    }
 };
 
 // Lives on the test's stack.

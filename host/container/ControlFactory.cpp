@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "ConsoleText.h"
 #include "HostError.h"
 #include "framework/ExportedFunction.h"
 #include "zorActiveX_h.h"
@@ -49,16 +48,16 @@ ComPtr<IUnknown> ControlFactory::Create() const {
     return control;
 }
 
-void ControlFactory::Release() {
+bool ControlFactory::Release() {
     classObject_.Reset();
-    if (!module_) return;
+    if (!module_) return true;
     const auto canUnloadNow = ExportedFunction<CanUnloadNowFn>(module_.get(), "DllCanUnloadNow");
     if (canUnloadNow != nullptr && canUnloadNow() != S_OK) {
-        WriteErrLine(L"zorhost: warning: " + name_ + L" is still in use after every control was released");
         // Unloading code that live objects, windows or hooks still point
         // into would crash later; the process ends soon anyway.
         module_.release();
-        return;
+        return false;
     }
     module_.reset();
+    return true;
 }

@@ -18,8 +18,10 @@ public:
 
     Microsoft::WRL::ComPtr<IUnknown> Create() const;
     // Lets go of the class object and unloads the DLL, once every control
-    // is gone. A DLL still in use is reported and left loaded.
-    void Release();
+    // is gone. False when the DLL is still in use: it is left loaded.
+    bool Release();
+    // The DLL's path, or what stands for the registered class, for messages.
+    const std::wstring& Name() const { return name_; }
 
 private:
     ControlFactory(std::wstring name, OrvexWebAPI::UniqueModule module,

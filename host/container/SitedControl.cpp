@@ -6,7 +6,6 @@
 
 #include "HostComObject.h"
 #include "HostError.h"
-#include "PageObject.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -25,14 +24,12 @@ void EnableScriptingSafety(IUnknown* control) {
 }  // namespace
 
 SitedControl::SitedControl(ComPtr<IUnknown> control, HWND window, const RECT& place,
-                           const std::optional<std::wstring>& url, ScriptErrors& errors)
+                           const std::optional<std::wstring>& url)
     : control_(std::move(control)) {
-    ComPtr<IDispatch> dispatch;
-    if (FAILED(control_.As(&dispatch))) throw HostError{L"the control offers no IDispatch"};
+    if (FAILED(control_.As(&dispatch_))) throw HostError{L"the control offers no IDispatch"};
     EnableScriptingSafety(control_.Get());
     try {
         if (SUCCEEDED(control_.As(&object_))) Activate(window, place, url);
-        scripted_ = MakePageObject(std::move(dispatch), errors);
     } catch (...) {
         Close();
         throw;
@@ -57,7 +54,7 @@ void SitedControl::Close() {
     }
     object_.Reset();
     site_.Reset();
-    scripted_.Reset();
+    dispatch_.Reset();
     control_.Reset();
 }
 

@@ -1,0 +1,96 @@
+#include "FloorControl.h"
+
+#include "FloorDecode.h"
+#include "FloorResult.h"
+#include "framework/ComObject.h"
+#include "framework/EntryPointGuard.h"
+
+using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::ComObject;
+using OrvexWebAPI::GuardEntryPoint;
+
+IUnknown* FloorControl::InterfaceFor(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IBenchFloor)
+        return static_cast<IBenchFloor*>(this);
+    if (riid == IID_IOleObject) return static_cast<IOleObject*>(this);
+    return nullptr;
+}
+
+STDMETHODIMP FloorControl::getVersion(BSTR* version) {
+    if (version == nullptr) return E_POINTER;
+    *version = SysAllocString(L"5.0.5");
+    return *version != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP FloorControl::getResult(VARIANT* result) {
+    if (result == nullptr) return E_POINTER;
+    VariantInit(result);
+    IDispatch* made = nullptr;
+    const HRESULT hr = ComObject<FloorResult>::CreateInstance(IID_IDispatch, reinterpret_cast<void**>(&made));
+    if (FAILED(hr)) return hr;
+    V_VT(result) = VT_DISPATCH;
+    V_DISPATCH(result) = made;
+    return S_OK;
+}
+
+STDMETHODIMP FloorControl::decode(BSTR b64, LONG* bytes) {
+    if (bytes == nullptr) return E_POINTER;
+    return GuardEntryPoint([&] { *bytes = static_cast<LONG>(DecodeBase64(b64).size()); });
+}
+
+STDMETHODIMP FloorControl::decodeToFile(BSTR b64, BSTR path, LONG* bytes) {
+    if (bytes == nullptr) return E_POINTER;
+    if (SysStringLen(path) == 0) return E_INVALIDARG;
+    return GuardEntryPoint([&]() -> HRESULT {
+        const std::vector<char> decoded = DecodeBase64(b64);
+        if (!WriteNewFileAndRemove(path, decoded)) return HRESULT_FROM_WIN32(GetLastError());
+        *bytes = static_cast<LONG>(decoded.size());
+        return S_OK;
+    });
+}
+
+STDMETHODIMP FloorControl::fireEvents(LONG count, VARIANT* callback) {
+    if (callback == nullptr || V_VT(callback) != VT_DISPATCH || V_DISPATCH(callback) == nullptr) return E_INVALIDARG;
+    if (window_.Handle() == nullptr) return E_UNEXPECTED;
+    return GuardEntryPoint([&] {
+        poster_.Stop();
+        callback_ = V_DISPATCH(callback);
+        poster_.Start(window_.Handle(), kFloorEventMessage, count);
+    });
+}
+
+void FloorControl::Deliver(long number) {
+    const ComPtr<IDispatch> callback = callback_;
+    if (!callback) return;
+    VARIANT argument;
+    V_VT(&argument) = VT_I4;
+    V_I4(&argument) = number;
+    DISPPARAMS params{&argument, nullptr, 1, 0};
+    callback->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+STDMETHODIMP FloorControl::SetClientSite(IOleClientSite* site) {
+    site_ = site;
+    return S_OK;
+}
+
+STDMETHODIMP FloorControl::GetClientSite(IOleClientSite** site) {
+    if (site == nullptr) return E_POINTER;
+    *site = site_.Get();
+    if (*site != nullptr) (*site)->AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP FloorControl::DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND parent, LPCRECT place) {
+    if (verb != OLEIVERB_INPLACEACTIVATE) return OLEOBJ_S_INVALIDVERB;
+    if (parent == nullptr || place == nullptr) return E_INVALIDARG;
+    return window_.Create(parent, *place, this) ? S_OK : E_FAIL;
+}
+
+// Also drops the page's function, which may hold the control itself.
+STDMETHODIMP FloorControl::Close(DWORD) {
+    poster_.Stop();
+    window_.Destroy();
+    callback_.Reset();
+    return S_OK;
+}

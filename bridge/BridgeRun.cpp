@@ -1,0 +1,96 @@
+#include "BridgeRun.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <memory>
+#include <optional>
+
+#include "CommandLinePath.h"
+#include "ControlFactory.h"
+#include "FrameWriter.h"
+#include "HostError.h"
+#include "HostWindow.h"
+#include "InputQueue.h"
+#include "InputReader.h"
+#include "PageSession.h"
+
+#ifndef ZOR_BRIDGE_DEFAULT_DLL
+#error "ZOR_BRIDGE_DEFAULT_DLL: the path of the built control"
+#endif
+
+namespace {
+
+// Posted to the host window when the reader has handed something over.
+constexpr UINT kInputArrived = WM_APP + 1;
+
+class OleSession {
+public:
+    OleSession() {
+        const HRESULT hr = OleInitialize(nullptr);
+        if (FAILED(hr)) throw HostFailure(L"cannot initialise OLE", static_cast<unsigned long>(hr));
+    }
+    OleSession(const OleSession&) = delete;
+    OleSession& operator=(const OleSession&) = delete;
+    ~OleSession() { OleUninitialize(); }
+};
+
+// The installed layout has the control beside this program.
+std::wstring DefaultDll() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) break;
+        if (length < path.size()) {
+            path.resize(length);
+            const std::wstring beside = path.substr(0, path.find_last_of(L"\\/") + 1) + L"zorActiveX.dll";
+            if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return CommandLinePath(L"" ZOR_BRIDGE_DEFAULT_DLL);
+}
+
+ControlFactory MakeFactory(const BridgeOptions& options) {
+    if (options.registered) return ControlFactory::Registered();
+    return ControlFactory::FromDll(options.dll ? CommandLinePath(*options.dll) : DefaultDll());
+}
+
+// Handles what waits in the queue; false once the page is done. Only the
+// outer loop calls this: a method's own message loop merely dispatches the
+// wake-up message to the window, which ignores it, so requests never nest.
+bool HandleWaiting(InputQueue& queue, PageSession& session, const FrameWriter& writer) {
+    while (std::optional<InputItem> item = queue.Pop()) {
+        if (!session.Handle(*item) || writer.Broken()) return false;
+    }
+    return !writer.Broken();
+}
+
+void Serve(HWND window, InputQueue& queue, PageSession& session, const FrameWriter& writer) {
+    MSG message;
+    while (HandleWaiting(queue, session, writer)) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) return;
+        if (message.message == kInputArrived && message.hwnd == window) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace
+
+int RunBridge(const BridgeOptions& options, const FrameStreams& streams) {
+    OleSession ole;
+    HostWindow window(L"zorbridge", false);
+    FrameWriter writer(streams.output);
+    const HWND wake = window.Handle();
+    auto queue = std::make_shared<InputQueue>([wake] { PostMessageW(wake, kInputArrived, 0, 0); });
+    {
+        PageSession session([&options] { return MakeFactory(options); }, window.Handle(), writer);
+        StartInputReader(streams.input, queue);
+        Serve(window.Handle(), *queue, session, writer);
+        session.Close();
+    }
+    return 0;
+}

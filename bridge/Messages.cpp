@@ -1,0 +1,139 @@
+#include "Messages.h"
+
+#include <limits>
+#include <new>
+#include <utility>
+
+using nlohmann::json;
+
+namespace {
+
+// A message needs three levels (the message, its arguments, a callback);
+// values nested without end would only cost stack where they are copied.
+constexpr int kMaxDepth = 16;
+
+struct TooDeep {};
+
+bool RefuseDeepNesting(int depth, json::parse_event_t, json&) {
+    if (depth > kMaxDepth) throw TooDeep{};
+    return true;
+}
+
+std::string Text(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::optional<std::int64_t> IdOf(const json& message) {
+    const auto found = message.find("id");
+    if (found == message.end()) return std::nullopt;
+    if (found->is_number_integer() && !found->is_number_unsigned()) return found->get<std::int64_t>();
+    if (found->is_number_unsigned() &&
+        found->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(found->get<std::uint64_t>());
+    return std::nullopt;
+}
+
+// The member `name` as text; false when it is missing or no string.
+bool TextMember(const json& message, const char* name, std::string& out) {
+    const auto found = message.find(name);
+    if (found == message.end() || !found->is_string()) return false;
+    out = found->get<std::string>();
+    return true;
+}
+
+std::string Ordinal(std::size_t index) { return "argument " + std::to_string(index + 1); }
+
+// One argument as the page passed it; a BadRequest's error when it is none
+// that a method can take.
+std::optional<std::string> ReadArgument(const json& value, std::size_t index, Argument& out) {
+    switch (value.type()) {
+        case json::value_t::null: out = nullptr; return std::nullopt;
+        case json::value_t::boolean: out = value.get<bool>(); return std::nullopt;
+        case json::value_t::number_integer: out = value.get<std::int64_t>(); return std::nullopt;
+        case json::value_t::number_unsigned: {
+            const auto number = value.get<std::uint64_t>();
+            if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                out = static_cast<std::int64_t>(number);
+            else
+                out = static_cast<double>(number);
+            return std::nullopt;
+        }
+        case json::value_t::number_float: out = value.get<double>(); return std::nullopt;
+        case json::value_t::string: out = value.get<std::string>(); return std::nullopt;
+        case json::value_t::object: {
+            const auto handle = value.find("callback");
+            if (value.size() == 1 && handle != value.end() && handle->is_string()) {
+                out = CallbackHandle{handle->get<std::string>()};
+                return std::nullopt;
+            }
+            return Ordinal(index) + " is an object that is no callback ({\"callback\": \"<handle>\"})";
+        }
+        default:
+            return Ordinal(index) + " is " + std::string(value.type_name()) +
+                   ": only strings, numbers, booleans, null and callbacks are passed";
+    }
+}
+
+Request ReadCall(const json& message) {
+    const std::optional<std::int64_t> id = IdOf(message);
+    if (!id) return BadRequest{std::nullopt, "a call needs an integer \"id\""};
+    CallRequest call{*id, std::string(), {}};
+    if (!TextMember(message, "method", call.method)) return BadRequest{id, "a call needs a \"method\" name"};
+    const auto args = message.find("args");
+    if (args == message.end() || !args->is_array()) return BadRequest{id, "a call needs an \"args\" array"};
+    call.args.resize(args->size());
+    for (std::size_t i = 0; i < args->size(); ++i) {
+        if (auto error = ReadArgument((*args)[i], i, call.args[i])) return BadRequest{id, call.method + ": " + *error};
+    }
+    return call;
+}
+
+Request ReadOpen(const json& message) {
+    OpenRequest open;
+    if (!TextMember(message, "page", open.page)) return BadRequest{std::nullopt, "\"open\" needs a \"page\" text"};
+    if (!TextMember(message, "url", open.url)) return BadRequest{std::nullopt, "\"open\" needs a \"url\" text"};
+    return open;
+}
+
+Request ReadRequest(const json& message) {
+    if (!message.is_object()) return BadRequest{std::nullopt, "a message must be a JSON object"};
+    std::string type;
+    if (!TextMember(message, "type", type)) return BadRequest{IdOf(message), "a message needs a \"type\" text"};
+    if (type == "call") return ReadCall(message);
+    if (type == "open") return ReadOpen(message);
+    if (type == "close") return CloseRequest{};
+    return BadRequest{IdOf(message), "unknown message type \"" + type + "\""};
+}
+
+}  // namespace
+
+Request ParseRequest(const std::string& frame) {
+    json message;
+    try {
+        message = json::parse(frame, RefuseDeepNesting);
+    } catch (const TooDeep&) {
+        return BadRequest{std::nullopt, "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
+    } catch (const json::exception& error) {
+        // A syntax error, or a number too large for any type (out_of_range).
+        return BadRequest{std::nullopt, std::string("the message is no JSON: ") + error.what()};
+    }
+    try {
+        return ReadRequest(message);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const json::exception& error) {
+        return BadRequest{IdOf(message), std::string("the message cannot be read: ") + error.what()};
+    }
+}
+
+std::string OpenedMessage(const std::string& page) { return Text(json{{"type", "opened"}, {"page", page}}); }
+
+std::string ResultMessage(std::int64_t id, const json& value) {
+    return Text(json{{"type", "result"}, {"id", id}, {"value", value}});
+}
+
+std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error) {
+    return Text(json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", error}});
+}
+
+std::string CallbackMessage(const std::string& page, const std::string& handle, const json& args) {
+    return Text(json{{"type", "callback"}, {"page", page}, {"callback", handle}, {"args", args}});
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The messages between the browser and the host, as JSON objects:
+//   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"}
+//   out: {"type":"opened","page"}, {"type":"result","id","value"},
+//        {"type":"error","id","error"}, {"type":"callback","page","callback","args"}
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// A page function handed to a method: the content script's handle for it.
+struct CallbackHandle {
+    std::string handle;
+};
+
+using Argument = std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, CallbackHandle>;
+
+struct OpenRequest {
+    std::string page;
+    std::string url;
+};
+
+struct CallRequest {
+    std::int64_t id;
+    std::string method;
+    std::vector<Argument> args;
+};
+
+struct CloseRequest {};
+
+// A message that cannot be handled; `id` when it named one.
+struct BadRequest {
+    std::optional<std::int64_t> id;
+    std::string error;
+};
+
+using Request = std::variant<OpenRequest, CallRequest, CloseRequest, BadRequest>;
+
+// Never throws for any bytes but std::bad_alloc.
+Request ParseRequest(const std::string& frame);
+
+std::string OpenedMessage(const std::string& page);
+std::string ResultMessage(std::int64_t id, const nlohmann::json& value);
+std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error);
+std::string CallbackMessage(const std::string& page, const std::string& handle, const nlohmann::json& args);

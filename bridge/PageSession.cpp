@@ -1,0 +1,185 @@
+#include "PageSession.h"
+
+#include <ole2.h>
+#include <urlmon.h>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+#include <variant>
+
+#include "CallArguments.h"
+#include "DispatchFailure.h"
+#include "FrameLimits.h"
+#include "HostError.h"
+#include "OutputLimit.h"
+#include "SecureContext.h"
+#include "Utf16Text.h"
+#include "VariantJson.h"
+#include "framework/Owners.h"
+
+using Microsoft::WRL::ComPtr;
+using OrvexWebAPI::UniqueVariant;
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    return Utf16ToUtf8(reinterpret_cast<const char16_t*>(text.data()), text.size());
+}
+
+std::wstring Wide(const std::string& text) {
+    const std::u16string wide = Utf8ToUtf16(text);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+std::string Describe(const InputEvent& event) {
+    if (event.kind == InputEvent::Oversized)
+        return "a message of " + std::to_string(event.length) + " bytes is over the limit of " +
+               std::to_string(kMaxInputFrame) + " bytes: skipped";
+    return "the input ended inside a message" +
+           (event.length > 0 ? " of " + std::to_string(event.length) + " bytes" : std::string());
+}
+
+void CheckUrl(const std::wstring& url) {
+    ComPtr<IMoniker> moniker;
+    const HRESULT hr = CreateURLMoniker(nullptr, url.c_str(), &moniker);
+    if (FAILED(hr)) throw HostFailure(L"the page's address cannot be read as a URL", static_cast<unsigned long>(hr));
+}
+
+// What was queued for the control's windows before they went (timers,
+// posted events) runs out while the DLL is still loaded.
+void DrainMessages() {
+    constexpr DWORD kTeardownPumpMs = 200;
+    const ULONGLONG deadline = GetTickCount64() + kTeardownPumpMs;
+    MSG message;
+    while (GetTickCount64() < deadline && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+struct ExceptionInfo {
+    EXCEPINFO info{};
+    ~ExceptionInfo() {
+        SysFreeString(info.bstrSource);
+        SysFreeString(info.bstrDescription);
+        SysFreeString(info.bstrHelpFile);
+    }
+};
+
+}  // namespace
+
+PageSession::PageSession(std::function<ControlFactory()> makeFactory, HWND window, FrameWriter& writer)
+    : makeFactory_(std::move(makeFactory)), window_(window), writer_(writer) {}
+
+bool PageSession::Handle(const InputItem& item) {
+    if (item.end) return false;
+    if (item.event.kind != InputEvent::Frame) {
+        writer_.Write(ErrorMessage(std::nullopt, Describe(item.event)));
+        return true;
+    }
+    const Request request = ParseRequest(item.event.bytes);
+    try {
+        return HandleRequest(request);
+    } catch (const std::exception& error) {
+        const auto* call = std::get_if<CallRequest>(&request);
+        writer_.Write(ErrorMessage(call ? std::optional<std::int64_t>(call->id) : std::nullopt,
+                                   std::string("the host failed: ") + error.what()));
+        return true;
+    }
+}
+
+bool PageSession::HandleRequest(const Request& request) {
+    if (std::holds_alternative<CloseRequest>(request)) return false;
+    if (const auto* bad = std::get_if<BadRequest>(&request)) {
+        writer_.Write(ErrorMessage(bad->id, bad->error));
+    } else if (const auto* open = std::get_if<OpenRequest>(&request)) {
+        Open(*open);
+    } else {
+        Call(std::get<CallRequest>(request));
+    }
+    return true;
+}
+
+void PageSession::Refuse(const std::optional<std::int64_t>& id, const std::string& error) {
+    writer_.Write(ErrorMessage(id, error));
+}
+
+void PageSession::Open(const OpenRequest& open) {
+    if (refusal_) return Refuse(std::nullopt, *refusal_);
+    if (control_) return Refuse(std::nullopt, "the page is open already: \"open\" comes once");
+    if (!IsSecureContextUrl(open.url)) {
+        refusal_ = "the page " + open.url +
+                   " is no secure context: only https pages, and http pages on localhost, 127.x.y.z or [::1], get "
+                   "the control";
+        return Refuse(std::nullopt, *refusal_);
+    }
+    try {
+        OpenControl(open);
+    } catch (const HostError& error) {
+        Close();
+        refusal_ = "the control cannot be opened: " + Utf8(error.message);
+        return Refuse(std::nullopt, *refusal_);
+    }
+    writer_.Write(OpenedMessage(open.page));
+}
+
+void PageSession::OpenControl(const OpenRequest& open) {
+    const std::wstring url = Wide(open.url);
+    CheckUrl(url);
+    factory_.emplace(makeFactory_());
+    RECT place{};
+    GetClientRect(window_, &place);
+    control_ = std::make_unique<SitedControl>(factory_->Create(), window_, place, url);
+    methods_ = MethodTable::Of(control_->Dispatch().Get());
+    channel_ = std::make_shared<CallbackChannel>(writer_, open.page);
+}
+
+void PageSession::Call(const CallRequest& call) {
+    if (refusal_) return Refuse(call.id, *refusal_);
+    if (!control_) return Refuse(call.id, "no page is open: the first message must be a successful \"open\"");
+    const MethodInfo* method = methods_->Find(call.method);
+    if (method == nullptr) return Refuse(call.id, "unknown method \"" + call.method + "\"");
+    CallArguments args(call.args, channel_);
+    UniqueVariant result;
+    ExceptionInfo exception;
+    UINT argumentError = 0;
+    // The control may run a message loop in here; what the reader hands over
+    // meanwhile waits in the queue until this call has been answered.
+    const ComPtr<IDispatch> dispatch = control_->Dispatch();
+    const HRESULT hr = dispatch->Invoke(method->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Params(),
+                                        result.get(), &exception.info, &argumentError);
+    if (FAILED(hr))
+        return Refuse(call.id, DescribeDispatchFailure(call.method, *method, hr, argumentError,
+                                                       static_cast<UINT>(call.args.size()), exception.info));
+    Answer(call, *result.get());
+}
+
+void PageSession::Answer(const CallRequest& call, const VARIANT& value) {
+    nlohmann::json answer;
+    try {
+        answer = JsonOf(value);
+    } catch (const UnsendableValue& unsendable) {
+        return Refuse(call.id, "the answer of " + call.method + " cannot be sent: it holds " + unsendable.what);
+    }
+    writer_.Write(WithinOutputLimit(ResultMessage(call.id, answer), call.id, "the answer of " + call.method));
+}
+
+void PageSession::Close() {
+    methods_.reset();
+    if (control_) {
+        control_->Close();
+        control_.reset();
+    }
+    if (channel_) {
+        channel_->Close();
+        channel_.reset();
+    }
+    if (factory_) {
+        DrainMessages();
+        if (!factory_->Release())
+            std::fprintf(stderr, "zorbridge: warning: %s is still in use after the control was released\n",
+                         Utf8(factory_->Name()).c_str());
+        factory_.reset();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// One page's side of the host: opened once with the address the browser
+// reported, then the page's calls, one at a time, on the control's thread;
+// closed when the page goes.
+#include <windows.h>
+#include <oaidl.h>
+#include <wrl/client.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CallbackChannel.h"
+#include "ControlFactory.h"
+#include "FrameWriter.h"
+#include "InputQueue.h"
+#include "Messages.h"
+#include "MethodTable.h"
+#include "SitedControl.h"
+
+class PageSession {
+public:
+    // `makeFactory` is asked for the control's class object when the page
+    // opens. `window` and `writer` outlive the session.
+    PageSession(std::function<ControlFactory()> makeFactory, HWND window, FrameWriter& writer);
+    PageSession(const PageSession&) = delete;
+    PageSession& operator=(const PageSession&) = delete;
+    ~PageSession() { Close(); }
+
+    // Handles what the reader handed over; false once the page has closed
+    // (a "close", the end of the input) and nothing more is to be handled.
+    bool Handle(const InputItem& item);
+    // Releases the control and its page functions, then the class object.
+    // A DLL still in use afterwards is reported on standard error.
+    void Close();
+
+private:
+    bool HandleRequest(const Request& request);
+    void Open(const OpenRequest& open);
+    void OpenControl(const OpenRequest& open);
+    void Call(const CallRequest& call);
+    void Answer(const CallRequest& call, const VARIANT& value);
+    void Refuse(const std::optional<std::int64_t>& id, const std::string& error);
+
+    std::function<ControlFactory()> makeFactory_;
+    HWND window_;
+    FrameWriter& writer_;
+    std::optional<ControlFactory> factory_;
+    std::unique_ptr<SitedControl> control_;
+    std::optional<MethodTable> methods_;
+    std::shared_ptr<CallbackChannel> channel_;
+    // Why the page has no control, once an open failed: every later message
+    // is answered with it.
+    std::optional<std::string> refusal_;
+};

@@ -1,0 +1,98 @@
+#include "Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+using nlohmann::json;
+
+BadRequest Refused(const std::string& frame) {
+    const Request request = ParseRequest(frame);
+    EXPECT_TRUE(std::holds_alternative<BadRequest>(request)) << frame;
+    return std::holds_alternative<BadRequest>(request) ? std::get<BadRequest>(request) : BadRequest{};
+}
+
+TEST(BridgeMessages, OpenCallAndClose) {
+    const Request open = ParseRequest(R"({"type":"open","page":"7:0","url":"https://bank.example/"})");
+    ASSERT_TRUE(std::holds_alternative<OpenRequest>(open));
+    EXPECT_EQ(std::get<OpenRequest>(open).page, "7:0");
+    EXPECT_EQ(std::get<OpenRequest>(open).url, "https://bank.example/");
+
+    const Request close = ParseRequest(R"({"type":"close"})");
+    EXPECT_TRUE(std::holds_alternative<CloseRequest>(close));
+
+    const Request call = ParseRequest(
+        R"({"type":"call","id":12,"method":"tavSendData","args":["app",4096,-1,2.5,true,null,{"callback":"h1"},1e300,18446744073709551615]})");
+    ASSERT_TRUE(std::holds_alternative<CallRequest>(call));
+    const CallRequest& c = std::get<CallRequest>(call);
+    EXPECT_EQ(c.id, 12);
+    EXPECT_EQ(c.method, "tavSendData");
+    ASSERT_EQ(c.args.size(), 9u);
+    EXPECT_EQ(std::get<std::string>(c.args[0]), "app");
+    EXPECT_EQ(std::get<std::int64_t>(c.args[1]), 4096);
+    EXPECT_EQ(std::get<std::int64_t>(c.args[2]), -1);
+    EXPECT_EQ(std::get<double>(c.args[3]), 2.5);
+    EXPECT_EQ(std::get<bool>(c.args[4]), true);
+    EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(c.args[5]));
+    EXPECT_EQ(std::get<CallbackHandle>(c.args[6]).handle, "h1");
+    EXPECT_EQ(std::get<double>(c.args[7]), 1e300);
+    EXPECT_EQ(std::get<double>(c.args[8]), 18446744073709551615.0);
+}
+
+TEST(BridgeMessages, WhatCannotBeHandledNamesItsIdWhenItHasOne) {
+    const struct {
+        const char* frame;
+        bool hasId;
+        const char* error;
+    } cases[] = {
+        {"", false, "the message is no JSON"},
+        {"{\"type\":\"call\",", false, "the message is no JSON"},
+        {"\"\xFF\"", false, "the message is no JSON"},
+        {"{\"type\":\"call\",\"id\":1,\"method\":\"m\",\"args\":[8E888888]}", false, "the message is no JSON"},
+        {"[1,2]", false, "a message must be a JSON object"},
+        {"{\"id\":3}", true, "a message needs a \"type\" text"},
+        {"{\"type\":\"dance\",\"id\":4}", true, "unknown message type \"dance\""},
+        {"{\"type\":\"call\",\"id\":1.5,\"method\":\"tavInit\",\"args\":[]}", false, "a call needs an integer \"id\""},
+        {"{\"type\":\"call\",\"id\":\"5\",\"method\":\"tavInit\",\"args\":[]}", false,
+         "a call needs an integer \"id\""},
+        {"{\"type\":\"call\",\"id\":5,\"args\":[]}", true, "a call needs a \"method\" name"},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"tavInit\"}", true, "a call needs an \"args\" array"},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"tavInit\",\"args\":{}}", true, "a call needs an \"args\" array"},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"mekInit\",\"args\":[1,[2]]}", true,
+         "mekInit: argument 2 is array: only strings, numbers, booleans, null and callbacks are passed"},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"mekInit\",\"args\":[{\"callback\":7}]}", true,
+         "mekInit: argument 1 is an object that is no callback"},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"mekInit\",\"args\":[{\"callback\":\"h\",\"x\":1}]}", true,
+         "mekInit: argument 1 is an object that is no callback"},
+        {"{\"type\":\"open\",\"url\":\"https://a.example/\"}", false, "\"open\" needs a \"page\" text"},
+        {"{\"type\":\"open\",\"page\":\"p\",\"url\":5}", false, "\"open\" needs a \"url\" text"},
+    };
+    for (const auto& c : cases) {
+        const BadRequest refused = Refused(c.frame);
+        EXPECT_EQ(refused.id.has_value(), c.hasId) << c.frame;
+        EXPECT_EQ(refused.error.rfind(c.error, 0), 0u) << c.frame << " -> " << refused.error;
+    }
+}
+
+TEST(BridgeMessages, NestingWithoutEndIsRefused) {
+    const std::string deep = "{\"type\":\"call\",\"id\":1,\"method\":\"m\",\"args\":[" + std::string(100000, '[') +
+                             std::string(100000, ']') + "]}";
+    EXPECT_EQ(Refused(deep).error, "the message nests deeper than 16 levels");
+}
+
+TEST(BridgeMessages, AnswersAreJsonObjectsInUtf8) {
+    EXPECT_EQ(json::parse(OpenedMessage("7:0")), (json{{"type", "opened"}, {"page", "7:0"}}));
+    const json value = {{"pluginRetCode", 0}, {"tokenFileNames", {"a", "\xC3\xBC"}}};
+    EXPECT_EQ(json::parse(ResultMessage(3, value)), (json{{"type", "result"}, {"id", 3}, {"value", value}}));
+    EXPECT_EQ(ResultMessage(1, "\xC3\xBC"), "{\"id\":1,\"type\":\"result\",\"value\":\"\xC3\xBC\"}");
+    EXPECT_EQ(json::parse(ErrorMessage(std::nullopt, "bad")),
+              (json{{"type", "error"}, {"id", nullptr}, {"error", "bad"}}));
+    EXPECT_EQ(json::parse(ErrorMessage(9, "bad"))["id"], 9);
+    EXPECT_EQ(json::parse(CallbackMessage("p", "h", json::array({1, "x"}))),
+              (json{{"type", "callback"}, {"page", "p"}, {"callback", "h"}, {"args", {1, "x"}}}));
+}
+
+}  // namespace
