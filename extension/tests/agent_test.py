@@ -68,6 +68,22 @@ class AgentTest:
         check_equal(answers["notSet"], False, "setMouseUpCallback of a number answers false")
         check_equal(codes(answers["deinit"]), (0, 0), "tavDeInit")
 
+    def calls_the_control_refuses(self):
+        """What the control's type information refuses reaches the page as a rejection with the host's reason;
+        the page's next call is answered."""
+        self.browser.open("localhost", "agent.html")
+        answers = self.flow("""async () => {
+            const reason = (p) => p.then((v) => ({answered: v}), (e) => e.message);
+            return [await reason(zor.tavInit(1)), await reason(zor.tavReceiveData("a", "four", 600, 0)),
+                    await reason(zor.tavReceiveData("a", 1, 600, 1e20)), await zor.getVersion()];
+        }""")
+        check(re.search(r"tavInit takes 0 arguments, not 1", str(answers[0])), "an extra argument: %r" % answers[0])
+        check(re.search(r"^tavReceiveData: .*argument.* has a type the method cannot take$", str(answers[1])),
+              "text for a number: %r" % answers[1])
+        check(re.search(r"^tavReceiveData: .*argument.* is out of range$", str(answers[2])),
+              "a number out of range: %r" % answers[2])
+        check_equal(answers[3], product_version(), "the next call")
+
     def provisioning_and_passwords(self):
         self.browser.open("localhost", "agent.html")
         outcome = self.flow("""async () => {
@@ -145,7 +161,8 @@ class AgentTest:
 
     def cases(self):
         return [(name, getattr(self, name)) for name in (
-            "version_and_platform", "provisioning_and_passwords", "tokens_bound_to_the_real_origin", "agent_events")]
+            "version_and_platform", "calls_the_control_refuses", "provisioning_and_passwords",
+            "tokens_bound_to_the_real_origin", "agent_events")]
 
     def remove_token_folders(self):
         for host in ("localhost", "127.0.0.1"):
