@@ -1,8 +1,22 @@
 """Where the packages install, below the 32-bit program files folder."""
 
+import json
+import os
+
+HOST_MANIFEST_TEMPLATE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "extension",
+                                      "host-manifest.json.in")
+
 # The control, with its registration.
 CONTROL_FOLDER = ("Orvex", "Web API")
 CONTROL_FILE = "zorActiveX.dll"
+# The browsers' native host beside the control: the program, its manifest
+# (from extension/host-manifest.json.in) and where each browser finds it.
+BRIDGE_FILE = "zorbridge.exe"
+with open(HOST_MANIFEST_TEMPLATE, encoding="utf-8") as _template:
+    HOST_NAME = json.load(_template)["name"]
+HOST_MANIFEST_FILE = HOST_NAME + ".json"
+NATIVE_HOST_KEYS = ("Software\\Google\\Chrome\\NativeMessagingHosts\\" + HOST_NAME,
+                    "Software\\Microsoft\\Edge\\NativeMessagingHosts\\" + HOST_NAME)
 # The device maker's folder: the agent and display libraries and the applet
 # package, found by the control through "FILELOCALE".
 DEVICES_FOLDER = ("Orvex", "Services", "ZOR")

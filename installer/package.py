@@ -113,6 +113,26 @@ def devices_components(tav, oath, mek):
             for ident, guid, name, source in components]
 
 
+def host_manifest(out_dir):
+    """The native host's manifest for the install folder, written into out_dir. On Windows the browsers take a
+    path relative to the manifest's folder, so the manifest need not know where it is installed."""
+    with open(layout.HOST_MANIFEST_TEMPLATE, encoding="utf-8") as f:
+        manifest = json.load(f)
+    manifest["path"] = layout.BRIDGE_FILE
+    path = os.path.join(out_dir, layout.HOST_MANIFEST_FILE)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=2)
+        f.write("\n")
+    return path
+
+
+def native_host_rows():
+    """Each browser's key of the native host; its default value is the manifest's path."""
+    value = "[ControlFolder]" + formatted(layout.HOST_MANIFEST_FILE)
+    return "\n".join(INDENT + '<RegistryValue Root="HKLM" Key=%s Type="string" Value=%s/>' %
+                     (quoteattr(formatted(key)), quoteattr(value)) for key in layout.NATIVE_HOST_KEYS)
+
+
 def fill(template, replacements):
     with open(os.path.join(HERE, template), encoding="utf-8") as f:
         text = f.read()
@@ -138,6 +158,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--registration", required=True, help="harvest.py's output")
     parser.add_argument("--control", required=True, help="zorActiveX.dll")
+    parser.add_argument("--bridge", required=True, help="zorbridge.exe, the browsers' native host")
     parser.add_argument("--tav", required=True, help="the simulated agent library")
     parser.add_argument("--oath", required=True, help="the OATH applet package shipped with it")
     parser.add_argument("--mek", required=True, help="the simulated display library")
@@ -162,6 +183,11 @@ def main():
         "CONTROL_FOLDER": quoteattr(layout.CONTROL_FOLDER[1])[1:-1],
         "CONTROL_FILE": layout.CONTROL_FILE,
         "CONTROL_DLL": quoteattr(source(args.control, wxs_dir))[1:-1],
+        "BRIDGE_FILE": layout.BRIDGE_FILE,
+        "BRIDGE_EXE": quoteattr(source(args.bridge, wxs_dir))[1:-1],
+        "HOST_MANIFEST_FILE": layout.HOST_MANIFEST_FILE,
+        "HOST_MANIFEST": quoteattr(source(host_manifest(wxs_dir), wxs_dir))[1:-1],
+        "NATIVE_HOST_REGISTRATION": native_host_rows(),
         "SETTINGS_KEY": quoteattr(layout.SETTINGS_KEY)[1:-1],
         "REGISTRATION": registration_rows(harvest),
         "DEVICES_DIRECTORIES": devices_directories([], removals=False),

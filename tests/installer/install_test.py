@@ -11,8 +11,10 @@ state it leaves: files, and the machine hive's keys in the 32-bit view.
 import argparse
 import filecmp
 import glob
+import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -31,6 +33,7 @@ VENDOR_DIR = PROGRAM_FILES_X86 + layout.DEVICES_FOLDER[0]
 INSTALLER_RECORDS = ("software\\classes\\installer\\", "software\\microsoft\\windows\\currentversion\\installer\\",
                      "software\\microsoft\\windows\\currentversion\\uninstall\\")
 SETTINGS_KEY = layout.SETTINGS_KEY.lower()
+NATIVE_HOST_KEYS = tuple(key.lower() for key in layout.NATIVE_HOST_KEYS)
 
 
 class Failure(Exception):
@@ -64,6 +67,21 @@ def uninstall_entries(machine):
         if key.lower().startswith(prefix) and "DisplayName" in values:
             entries.setdefault(values["DisplayName"][1], []).append(values.get("DisplayVersion", ("", ""))[1])
     return entries
+
+
+def frame(message):
+    """A native-messaging frame: the length in 4 bytes, little-endian, then the UTF-8 JSON."""
+    data = json.dumps(message).encode("utf-8")
+    return struct.pack("<I", len(data)) + data
+
+
+def read_frames(data):
+    messages = []
+    while len(data) >= 4:
+        (size,) = struct.unpack("<I", data[:4])
+        messages.append(json.loads(data[4:4 + size].decode("utf-8")))
+        data = data[4 + size:]
+    return messages
 
 
 class Display:
@@ -108,6 +126,7 @@ class InstallTest:
     def build_packages(self, version, out_dir):
         command = [sys.executable, os.path.join(ROOT, "installer", "package.py"),
                    "--registration", self.args.registration, "--control", self.args.control,
+                   "--bridge", self.args.bridge,
                    "--tav", self.args.tav, "--oath", self.args.oath, "--mek", self.args.mek,
                    "--version-header", self.args.version_header, "--version", version, "--out-dir", out_dir]
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
@@ -135,7 +154,8 @@ class InstallTest:
                 check(f.read() == content, "%s: the user's %s is unchanged" % (when, path))
 
     def check_files(self, devices, when):
-        expected = {CONTROL_DIR + layout.CONTROL_FILE: self.args.control}
+        expected = {CONTROL_DIR + layout.CONTROL_FILE: self.args.control,
+                    CONTROL_DIR + layout.BRIDGE_FILE: self.args.bridge}
         if devices:
             expected.update({DEVICES_DIR + "tav.dll": self.args.tav, DEVICES_DIR + "oath.vlet": self.args.oath,
                              DEVICES_DIR + "zorMek.dll": self.args.mek})
@@ -145,6 +165,17 @@ class InstallTest:
             check(filecmp.cmp(path, source, shallow=False), "%s: %s is the built %s" % (when, windows, source))
         if not devices:
             check(not os.path.exists(self.prefix.unix_path(DEVICES_DIR)), "%s: no devices folder" % when)
+        self.check_host_manifest(when)
+
+    def check_host_manifest(self, when):
+        """The browsers' manifest of the native host: the template's, with the program beside it."""
+        path = self.prefix.unix_path(CONTROL_DIR + layout.HOST_MANIFEST_FILE)
+        check(os.path.isfile(path), "%s: the native host's manifest is installed" % when)
+        with open(layout.HOST_MANIFEST_TEMPLATE, encoding="utf-8") as f:
+            expected = dict(json.load(f), path=layout.BRIDGE_FILE)
+        with open(path, encoding="utf-8") as f:
+            check(json.load(f) == expected, "%s: the native host's manifest names %s beside it" %
+                  (when, layout.BRIDGE_FILE))
 
     def check_installed(self, baseline, devices, version, when):
         """Files, the install-folder setting and the registration; the registration found is returned."""
@@ -161,7 +192,12 @@ class InstallTest:
         check(list(settings.values()) == [{"FILELOCALE": ("REG_SZ", DEVICES_DIR)}],
               "%s: FILELOCALE names the devices folder, per machine in the 32-bit view:\n%s" %
               (when, describe(settings)))
-        return {k: v for k, v in added.items() if k.lower() != SETTINGS_KEY}
+        hosts = {k.lower(): v for k, v in added.items() if k.lower() in NATIVE_HOST_KEYS}
+        manifest = {"": ("REG_SZ", CONTROL_DIR + layout.HOST_MANIFEST_FILE)}
+        check(hosts == {key: manifest for key in NATIVE_HOST_KEYS},
+              "%s: each browser's native host key names the manifest, in the 32-bit view:\n%s" %
+              (when, describe(hosts)))
+        return {k: v for k, v in added.items() if k.lower() not in (SETTINGS_KEY,) + NATIVE_HOST_KEYS}
 
     def check_page(self, devices, when):
         self.prefix.env["ZOR_INSTALLED_DEVICES"] = "1" if devices else "0"
@@ -172,6 +208,20 @@ class InstallTest:
              os.path.join(HERE, "installed_flow.js")], timeout=120)
         check(status == 0 and out.endswith("installed flow ok\n") and "zorhost: warning" not in err,
               "%s: the page through the registered class ended %d:\n%s%s" % (when, status, out, err))
+
+    def check_bridge(self, when):
+        """The installed native host, started as a browser starts it (no options), opens a page with the control
+        beside it and answers a call."""
+        requests = [{"type": "open", "page": "1:0", "url": "https://bank.example/login"},
+                    {"type": "call", "id": 1, "method": "getVersion", "args": []}, {"type": "close"}]
+        frames = b"".join(frame(r) for r in requests)
+        done = subprocess.run(["wine", CONTROL_DIR + layout.BRIDGE_FILE, "chrome-extension://x/"], env=self.prefix.env,
+                              input=frames, capture_output=True, timeout=120)
+        answers = read_frames(done.stdout)
+        check(done.returncode == 0 and answers == [{"type": "opened", "page": "1:0"},
+                                                   {"type": "result", "id": 1, "value": self.args.version}],
+              "%s: the installed native host ended %d, answering %r\n%s" %
+              (when, done.returncode, answers, done.stderr.decode("utf-8", "replace")))
 
     def check_removed(self, baseline, baseline_user, when):
         machine = winereg.software(self.prefix.machine())
@@ -197,10 +247,11 @@ class InstallTest:
         baseline = winereg.software(self.prefix.machine())
         baseline_user = self.prefix.user()
 
-        step("the control alone: registered, the setting written, no agent library yet")
+        step("the control alone: registered, the setting written, the native host beside it, no agent library yet")
         self.msiexec_ok("/i", self.windows_path(control), "/qn")
         control_only = self.check_installed(baseline, False, version, "control installed")
         self.check_page(False, "control installed")
+        self.check_bridge("control installed")
 
         step("the simulated devices in the folder the setting names")
         self.msiexec_ok("/i", self.windows_path(devices), "/qn")
@@ -260,7 +311,7 @@ class InstallTest:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("control-package", "devices-package", "registration", "control", "tav", "oath", "mek",
+    for name in ("control-package", "devices-package", "registration", "control", "bridge", "tav", "oath", "mek",
                  "version-header", "host", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--keep", action="store_true", help="keep the prefix for a look afterwards")

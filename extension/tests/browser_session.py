@@ -1,0 +1,226 @@
+"""A headless Chromium with the extension loaded and a native host registered
+in its profile, pages served on two loopback origins, and the host processes
+the browser started.
+
+The host is registered in the profile's NativeMessagingHosts folder (with a
+user data folder, the browser reads no other per-user place); its "path" is
+a shell script that starts the Windows program under Wine with the build's
+prefix and display and notes each process's id, so that a test can find the
+host of a page.
+"""
+
+import base64
+import functools
+import hashlib
+import http.server
+import json
+import os
+import shlex
+import shutil
+import socketserver
+import sys
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXTENSION = os.path.dirname(HERE)
+ROOT = os.path.dirname(EXTENSION)
+# A name that is no loopback address, mapped to the server: a page that is no secure context.
+INSECURE_NAME = "zor.test"
+
+
+def extension_id():
+    """The id the browser gives the extension: from the public key in its manifest."""
+    with open(os.path.join(EXTENSION, "manifest.json"), encoding="utf-8") as f:
+        key = base64.b64decode(json.load(f)["key"])
+    return "".join(chr(ord("a") + int(c, 16)) for c in hashlib.sha256(key).hexdigest()[:32])
+
+
+def base64_bytes(text):
+    """The bytes of the control's base64 text (which may end its lines)."""
+    return base64.b64decode("".join(text.split()))
+
+
+def host_manifest():
+    with open(os.path.join(EXTENSION, "host-manifest.json.in"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure("%s: %r, expected %r" % (what, actual, expected))
+
+
+def run_cases(cases):
+    """Runs each (name, function) in order; answers the exit status."""
+    failed = []
+    for name, case in cases:
+        print("-- " + name, flush=True)
+        try:
+            case()
+        except Failure as failure:
+            print("FAILED: %s: %s" % (name, failure), file=sys.stderr, flush=True)
+            failed.append(name)
+    if failed:
+        print("failed: " + ", ".join(failed), file=sys.stderr)
+        return 1
+    return 0
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Files of the test pages (/), the shared page scripts (/lib/) and the extension's own (/extension/)."""
+
+    ROUTES = {"/lib/": os.path.join(ROOT, "host", "demo"), "/extension/": EXTENSION}
+
+    def translate_path(self, path):
+        for prefix, folder in self.ROUTES.items():
+            if path.startswith(prefix):
+                pages, self.directory = self.directory, folder
+                try:
+                    return super().translate_path(path[len(prefix) - 1:])
+                finally:
+                    self.directory = pages
+        return super().translate_path(path)
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        http.server.SimpleHTTPRequestHandler.end_headers(self)
+
+    def log_message(self, *args):
+        pass
+
+
+class PageServer:
+    def __init__(self):
+        handler = functools.partial(QuietHandler, directory=os.path.join(HERE, "pages"))
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, origin, path):
+        """`origin` is "localhost", "127.0.0.1" or INSECURE_NAME."""
+        return "http://%s:%d/%s" % (origin, self.port, path.lstrip("/"))
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class NativeHost:
+    """The host's manifest in the profile and the script it names."""
+
+    def __init__(self, profile, work, program, env):
+        self.work = work
+        self.pids = os.path.join(work, "host.pids")
+        self.stderr = os.path.join(work, "host.stderr")
+        folder = os.path.join(profile, "NativeMessagingHosts")
+        os.makedirs(folder, exist_ok=True)
+        script = os.path.join(work, "host.sh")
+        wine_env = {
+            "WINEPREFIX": os.path.abspath(os.environ["WINEPREFIX"]),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": os.environ.get("WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d"),
+            "DISPLAY": os.environ["DISPLAY"],
+        }
+        wine_env.update(env)
+        lines = ["#!/bin/sh"] + ["export %s=%s" % (k, shlex.quote(v)) for k, v in sorted(wine_env.items())]
+        lines += ["echo $$ >>%s" % shlex.quote(self.pids),
+                  "exec %s %s \"$@\" 2>>%s" % (shlex.quote(shutil.which("wine")), shlex.quote(os.path.abspath(program)),
+                                               shlex.quote(self.stderr))]
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        os.chmod(script, 0o755)
+        manifest = host_manifest()
+        manifest["path"] = script
+        with open(os.path.join(folder, manifest["name"] + ".json"), "w", encoding="utf-8") as f:
+            json.dump(manifest, f, indent=2)
+
+    def started(self):
+        """The ids of the host processes started so far, in order."""
+        if not os.path.exists(self.pids):
+            return []
+        with open(self.pids) as f:
+            return [int(line) for line in f if line.strip()]
+
+    def running(self):
+        return [pid for pid in self.started() if alive(pid)]
+
+    def wait_started(self, count, timeout=30):
+        """The first `count` host processes, once that many were started."""
+        deadline = time.monotonic() + timeout
+        while len(self.started()) < count:
+            check(time.monotonic() < deadline, "%d host processes started in %d s" % (count, timeout))
+            time.sleep(0.05)
+        return self.started()[:count]
+
+    def wait_gone(self, pid, timeout=30):
+        deadline = time.monotonic() + timeout
+        while alive(pid):
+            check(time.monotonic() < deadline, "host %d ended within %d s" % (pid, timeout))
+            time.sleep(0.05)
+
+
+def alive(pid):
+    """Whether the process runs (a zombie whose parent has not reaped it has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class Browser:
+    def __init__(self, work, host_program, host_env=None):
+        self.work = work
+        self.profile = os.path.join(work, "profile")
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(self.profile)
+        self.server = PageServer()
+        self.host = NativeHost(self.profile, work, host_program, host_env or {})
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ("--headless=new", "--no-sandbox", "--user-data-dir=" + self.profile,
+                         "--load-extension=" + EXTENSION, "--disable-gpu",
+                         "--host-resolver-rules=MAP %s 127.0.0.1" % INSECURE_NAME):
+            options.add_argument(argument)
+        service = Service(executable_path="/usr/bin/chromedriver", log_path=os.path.join(work, "chromedriver.log"))
+        try:
+            self.driver = webdriver.Chrome(service=service, options=options)
+        except Exception:
+            self.server.close()
+            raise
+        self.driver.set_script_timeout(60)
+
+    def open(self, origin, path):
+        self.driver.get(self.server.url(origin, path))
+
+    def run(self, body, *args):
+        """Runs `body` (an async function's text, given `args`) in the page and answers its value; a
+        rejection comes back as {"rejected": message}."""
+        script = ("const done = arguments[arguments.length - 1];"
+                  "(%s)(...Array.from(arguments).slice(0, -1)).then(done,"
+                  " (e) => done({rejected: String(e && e.message || e)}));") % body
+        return self.driver.execute_async_script(script, *args)
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.server.close()
+        for pid in self.host.started():
+            if alive(pid):
+                self.host.wait_gone(pid)

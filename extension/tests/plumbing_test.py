@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""The extension's plumbing in a headless Chromium against the bare echo host,
+which answers each call with its method and arguments and calls each callback
+argument once: window.zor on secure pages only, one host per page that lives
+as long as the page, answers and callbacks routed to the page that asked,
+nothing a page or another frame posts taken for more than its own calls, and
+what becomes of calls when the host goes away."""
+
+import argparse
+import os
+import re
+import signal
+import sys
+
+import browser_session as bs
+from browser_session import check, check_equal
+
+IDL = os.path.join(bs.ROOT, "resources", "zorActiveX.idl")
+
+# (address, whether the browser reports it as a secure page for the control)
+URL_RULE = [
+    ("https://bank.example/login", True), ("https://bank.example:8443/a?b#c", True),
+    ("http://localhost:8080/x", True), ("http://LOCALHOST/", True), ("http://127.0.0.1/", True),
+    ("http://127.9.8.7:1/", True), ("http://127.1/", True), ("http://[::1]:9/", True),
+    ("http://bank.example/", False), ("http://localhost.bank.example/", False),
+    ("http://127.0.0.1.bank.example/", False), ("http://128.0.0.1/", False), ("http://[::2]/", False),
+    ("http://10.0.0.1/", False), ("ws://localhost/", False), ("ftp://localhost/", False),
+    ("file:///C:/pages/login.html", False), ("data:text/html,x", False), ("blob:https://bank.example/1", False),
+    ("chrome-extension://abc/page.html", False), ("not an address", False), ("", False),
+]
+
+
+def idl_methods():
+    with open(IDL, encoding="utf-8") as f:
+        return sorted(re.findall(r"HRESULT\s+(\w+)\s*\(", f.read()))
+
+
+class PlumbingTest:
+    def __init__(self, browser):
+        self.browser = browser
+        self.host = browser.host
+
+    def call(self, method, *args):
+        return self.browser.run("async (m, a) => await zor[m](...a)", method, list(args))
+
+    def host_manifest_names_the_extension(self):
+        check_equal(bs.host_manifest()["allowed_origins"], ["chrome-extension://%s/" % bs.extension_id()],
+                    "the host manifest allows the extension of the manifest's key")
+
+    def every_method_on_both_loopback_origins(self):
+        methods = idl_methods()
+        for origin in ("localhost", "127.0.0.1"):
+            self.browser.open(origin, "plumbing.html")
+            keys = self.browser.driver.execute_script("return Object.keys(zor).sort()")
+            check_equal(keys, methods, "%s: zor's methods are the control's" % origin)
+            for method in methods:
+                check_equal(self.call(method), {"pluginRetCode": 0, "echo": method, "args": []},
+                            "%s: zor.%s() answered by the host" % (origin, method))
+
+    def a_call_while_the_page_loads(self):
+        self.browser.open("localhost", "early.html")
+        check_equal(self.browser.run("async () => await window.early"), {"pluginRetCode": 0, "echo": "getVersion",
+                                                                         "args": []}, "a call from the page's head")
+
+    def arguments_cross_unchanged(self):
+        self.browser.open("localhost", "plumbing.html")
+        args = ["grüße €\u0000𝄞", -2147483648, 4294967295, 2.5, True, False, None, "", "x" * 1000000]
+        check_equal(self.call("tavSendData", *args)["args"], args, "strings, numbers, booleans and null")
+
+    def arguments_the_control_takes_no_kind_of(self):
+        self.browser.open("localhost", "plumbing.html")
+        for what, value in (("an object", "({a: 1})"), ("an array", "[1, 2]"), ("undefined", "undefined")):
+            answer = self.browser.run("async () => await zor.tavGetVersion('a', %s)" % value)
+            check(re.search(r"^zor\.tavGetVersion: argument 2 is", answer.get("rejected", "")),
+                  "%s refused in the page: %r" % (what, answer))
+        # A callback argument that is no function reaches the control as null, which refuses it.
+        for method, at in (("setMouseDownCallback", 0), ("tavRegisterEventCallback", 1)):
+            args = ["app"] * at + [{"a": 1}]
+            check_equal(self.call(method, *args)["args"], ["app"] * at + [None],
+                        "%s: an object where a callback goes" % method)
+
+    def callbacks_by_handle(self):
+        self.browser.open("localhost", "plumbing.html")
+        seen = self.browser.run("""async () => {
+            const seen = [];
+            const first = (...a) => seen.push(["first", ...a]);
+            const second = (...a) => seen.push(["second", ...a]);
+            const answers = [await zor.setMouseDownCallback(first), await zor.setMouseUpCallback(second),
+                             await zor.tavRegisterEventCallback("app", first)];
+            return {seen, args: answers.map((a) => a.args)};
+        }""")
+        check_equal(seen["seen"], [["first", "setMouseDownCallback"], ["second", "setMouseUpCallback"],
+                                   ["first", "tavRegisterEventCallback"]], "each callback called with its arguments")
+        handles = [seen["args"][0][0], seen["args"][1][0], seen["args"][2][1]]
+        check(all(isinstance(h, dict) and set(h) == {"callback"} for h in handles), "handles: %r" % handles)
+        check(handles[0] == handles[2] and handles[0] != handles[1], "one handle per function: %r" % handles)
+
+    def a_callback_that_throws_keeps_the_page_working(self):
+        self.browser.open("localhost", "plumbing.html")
+        answer = self.browser.run("""async () => {
+            window.onerror = () => true;
+            await zor.setMouseDownCallback(() => { throw new Error("from the page"); });
+            return await zor.getVersion();
+        }""")
+        check_equal(answer.get("echo"), "getVersion", "a call after a throwing callback")
+
+    def insecure_page_gets_no_zor(self):
+        before = len(self.host.started())
+        self.browser.open(bs.INSECURE_NAME, "plumbing.html")
+        state = self.browser.driver.execute_script("return [window.isSecureContext, 'zor' in window]")
+        check_equal(state, [False, False], "a plain-http page of a name that is no loopback address")
+        # What the page could post itself reaches no host.
+        self.browser.driver.execute_script(
+            "window.postMessage({channel: 'zor:page-to-extension', id: 1, method: 'getVersion', args: []}, '*')")
+        self.browser.open("localhost", "plumbing.html")
+        check_equal(self.call("getVersion")["echo"], "getVersion", "the next page's call")
+        check_equal(len(self.host.started()), before + 1, "only the secure page started a host")
+
+    def secure_page_rule(self):
+        self.browser.open("localhost", "rule.html")
+        answers = self.browser.run("async (cases) => cases.map((u) => window.isSecurePageUrl(u))",
+                                   [url for url, _ in URL_RULE])
+        for (url, expected), answer in zip(URL_RULE, answers):
+            check_equal(answer, expected, "secure page %r" % url)
+
+    def one_host_per_page_and_frame(self):
+        """A page and its frame of the other origin: a host each, and each page's callbacks (both known to
+        their hosts as the first handle) called for that page only. The frame posting into the page's
+        channel makes no call of the page's."""
+        driver = self.browser.driver
+        self.browser.open("localhost", "frames.html?frame=" + self.browser.server.url("127.0.0.1", "plumbing.html"))
+        before = set(self.host.started())
+        self.browser.run("""async () => {
+            await window.frameLoaded;
+            window.forged = [];
+            window.addEventListener("message", (e) => {
+                if (e.data && e.data.message && e.data.message.id === 9999) window.forged.push(e.data.message);
+            });
+        }""")
+        driver.switch_to.frame(driver.find_element("tag name", "iframe"))
+        in_frame = self.browser.run("""async () => {
+            parent.postMessage({channel: "zor:page-to-extension", id: 9999, method: "tavInit", args: []}, "*");
+            const seen = [];
+            await zor.setMouseDownCallback((...a) => seen.push(a));
+            return {seen, answer: await zor.getVersion()};
+        }""")
+        driver.switch_to.default_content()
+        in_page = self.browser.run("""async () => {
+            const seen = [];
+            await zor.setMouseUpCallback((...a) => seen.push(a));
+            return {seen, answer: await zor.getVersion(), forged: window.forged};
+        }""")
+        check_equal(in_frame["seen"], [["setMouseDownCallback"]], "the frame's callback")
+        check_equal(in_page["seen"], [["setMouseUpCallback"]], "the page's callback")
+        check_equal(in_page["forged"], [], "answers to what the frame posted into the page")
+        check_equal(len(set(self.host.started()) - before), 2, "hosts started for the page and its frame")
+
+    def calls_fail_when_the_host_goes_away(self):
+        self.browser.open("localhost", "plumbing.html")
+        before = set(self.host.started())
+        check_equal(self.call("getVersion")["echo"], "getVersion", "a call that starts the host")
+        (pid,) = set(self.host.started()) - before
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            self.browser.run("async () => { window.pending = [zor.tavInit(), zor.tavDeInit()]; }")
+        finally:
+            os.kill(pid, signal.SIGKILL)
+        answers = self.browser.run("async () => Promise.allSettled(window.pending).then("
+                                   "(r) => r.map((x) => x.status + ': ' + (x.reason ? x.reason.message : '')))")
+        check_equal(answers, ["rejected: The control's host went away: Native host has exited."] * 2,
+                    "the calls in flight")
+        check_equal(self.call("getVersion")["echo"], "getVersion", "the next call, through a new host")
+        check_equal(len(set(self.host.started()) - before), 2, "a second host for the page")
+
+    def host_ends_with_its_page(self):
+        self.browser.open("localhost", "plumbing.html")
+        before = set(self.host.started())
+        self.call("getVersion")
+        (pid,) = set(self.host.started()) - before
+        self.browser.open("127.0.0.1", "plumbing.html")
+        self.host.wait_gone(pid)
+
+    def request_over_the_host_limit(self):
+        self.browser.open("localhost", "plumbing.html")
+        answer = self.browser.run("async () => await zor.tavInstall('app', 'a'.repeat(16 * 1024 * 1024))")
+        check(re.search(r"^The call's 167772\d\d bytes are over the host's limit of 16777216 bytes\.$",
+                        answer.get("rejected", "")), "a request over 16 MiB: %r" % answer)
+        check_equal(self.call("getVersion")["echo"], "getVersion", "the next call")
+
+    def cases(self):
+        return [(name, getattr(self, name)) for name in (
+            "host_manifest_names_the_extension", "every_method_on_both_loopback_origins", "a_call_while_the_page_loads",
+            "arguments_cross_unchanged",
+            "arguments_the_control_takes_no_kind_of", "callbacks_by_handle",
+            "a_callback_that_throws_keeps_the_page_working", "insecure_page_gets_no_zor", "secure_page_rule",
+            "one_host_per_page_and_frame", "calls_fail_when_the_host_goes_away", "host_ends_with_its_page",
+            "request_over_the_host_limit")]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--host", required=True, help="echo_host.exe")
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    browser = bs.Browser(args.work, args.host)
+    try:
+        status = bs.run_cases(PlumbingTest(browser).cases())
+    finally:
+        browser.close()
+    if status == 0:
+        print("plumbing ok")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
