@@ -25,6 +25,21 @@ std::string Description(const EXCEPINFO& exception) {
 
 }  // namespace
 
+UINT FindRefusedArgument(const DISPPARAMS& params, const MethodInfo& info) {
+    const UINT count = params.cArgs;
+    for (UINT position = 0; position < count && position < info.types.size(); ++position) {
+        const VARTYPE type = info.types[position];
+        if (type == VT_VARIANT) continue;
+        const UINT index = count - 1 - position;
+        VARIANT converted;
+        VariantInit(&converted);
+        const HRESULT hr = VariantChangeType(&converted, &params.rgvarg[index], 0, type);
+        VariantClear(&converted);
+        if (FAILED(hr)) return index;
+    }
+    return count;
+}
+
 std::string DescribeDispatchFailure(const std::string& method, const MethodInfo& info, HRESULT hr, UINT argumentError,
                                     UINT count, const EXCEPINFO& exception) {
     const std::string takes =

@@ -45,11 +45,15 @@ private:
     FUNCDESC* description_ = nullptr;
 };
 
-UINT InParameters(const FUNCDESC& function) {
-    UINT count = 0;
-    for (SHORT i = 0; i < function.cParams; ++i)
-        if ((function.lprgelemdescParam[i].paramdesc.wParamFlags & PARAMFLAG_FRETVAL) == 0) ++count;
-    return count;
+std::vector<VARTYPE> InParameterTypes(const FUNCDESC& function) {
+    std::vector<VARTYPE> types;
+    for (SHORT i = 0; i < function.cParams; ++i) {
+        const ELEMDESC& parameter = function.lprgelemdescParam[i];
+        if ((parameter.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) != 0) continue;
+        const VARTYPE type = parameter.tdesc.vt;
+        types.push_back(type == VT_PTR || type == VT_VARIANT ? VARTYPE(VT_VARIANT) : type);
+    }
+    return types;
 }
 
 std::string NameOf(ITypeInfo* info, MEMBERID id) {
@@ -71,7 +75,10 @@ MethodTable MethodTable::Of(IDispatch* control) {
         const FunctionDescription function(info.Get(), i);
         if ((function->wFuncFlags & FUNCFLAG_FRESTRICTED) != 0 || function->invkind != INVOKE_FUNC) continue;
         const std::string name = NameOf(info.Get(), function->memid);
-        if (!name.empty()) table.methods_[name] = MethodInfo{function->memid, InParameters(*function)};
+        if (name.empty()) continue;
+        std::vector<VARTYPE> types = InParameterTypes(*function);
+        const UINT count = static_cast<UINT>(types.size());
+        table.methods_[name] = MethodInfo{function->memid, count, std::move(types)};
     }
     return table;
 }

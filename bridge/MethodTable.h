@@ -7,10 +7,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 struct MethodInfo {
     DISPID id;
     UINT parameters;  // without the [out, retval] one
+    // The declared type of each of those, in the page's order; VT_VARIANT
+    // for a parameter that takes any value.
+    std::vector<VARTYPE> types;
 };
 
 class MethodTable {

@@ -3,6 +3,7 @@
 #include <ole2.h>
 #include <urlmon.h>
 
+#include <climits>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -143,12 +144,16 @@ void PageSession::Call(const CallRequest& call) {
     CallArguments args(call.args, channel_);
     UniqueVariant result;
     ExceptionInfo exception;
-    UINT argumentError = 0;
+    // Wine's type-info dispatch leaves this as it finds it.
+    constexpr UINT kNoneNamed = UINT_MAX;
+    UINT argumentError = kNoneNamed;
     // The control may run a message loop in here; what the reader hands over
     // meanwhile waits in the queue until this call has been answered.
     const ComPtr<IDispatch> dispatch = control_->Dispatch();
     const HRESULT hr = dispatch->Invoke(method->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Params(),
                                         result.get(), &exception.info, &argumentError);
+    if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) && argumentError == kNoneNamed)
+        argumentError = FindRefusedArgument(*args.Params(), *method);
     if (FAILED(hr))
         return Refuse(call.id, DescribeDispatchFailure(call.method, *method, hr, argumentError,
                                                        static_cast<UINT>(call.args.size()), exception.info));
