@@ -1,0 +1,23 @@
+#include "LogoBitmap.h"
+
+namespace ZorSimDisplay {
+
+LogoBitmap::LogoBitmap(const std::vector<uint8_t>& rgb, uint16_t width, uint16_t height) : pixels_(rgb.size() / 3) {
+    BITMAPINFOHEADER& header = info_.bmiHeader;
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = -static_cast<LONG>(height);  // rows from the top
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    for (size_t p = 0; p < pixels_.size(); ++p)
+        pixels_[p] = uint32_t{rgb[3 * p]} << 16 | uint32_t{rgb[3 * p + 1]} << 8 | rgb[3 * p + 2];
+}
+
+void LogoBitmap::Draw(HDC dc, int32_t x, int32_t y) const {
+    const LONG height = -info_.bmiHeader.biHeight;
+    SetDIBitsToDevice(dc, x, y, info_.bmiHeader.biWidth, height, 0, 0, 0, height, pixels_.data(), &info_,
+                      DIB_RGB_COLORS);
+}
+
+}  // namespace ZorSimDisplay
