@@ -1,8 +1,12 @@
 #include "LogoBitmap.h"
 
+#include <algorithm>
+
 namespace ZorSimDisplay {
 
-LogoBitmap::LogoBitmap(const std::vector<uint8_t>& rgb, uint16_t width, uint16_t height) : pixels_(rgb.size() / 3) {
+// Pixels the bytes do not cover stay black: the bitmap always holds what its header says.
+LogoBitmap::LogoBitmap(const std::vector<uint8_t>& rgb, uint16_t width, uint16_t height)
+    : pixels_(size_t{width} * height) {
     BITMAPINFOHEADER& header = info_.bmiHeader;
     header.biSize = sizeof header;
     header.biWidth = width;
@@ -10,7 +14,8 @@ LogoBitmap::LogoBitmap(const std::vector<uint8_t>& rgb, uint16_t width, uint16_t
     header.biPlanes = 1;
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
-    for (size_t p = 0; p < pixels_.size(); ++p)
+    const size_t given = std::min(pixels_.size(), rgb.size() / 3);
+    for (size_t p = 0; p < given; ++p)
         pixels_[p] = uint32_t{rgb[3 * p]} << 16 | uint32_t{rgb[3 * p + 1]} << 8 | rgb[3 * p + 2];
 }
 
