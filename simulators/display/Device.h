@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DisplaySimulatorInterface.h"
+#include "LogoBitmap.h"
 #include "display/StdImageRecord.h"
 
 namespace ZorSimDisplay {
@@ -29,14 +31,14 @@ struct PadButton {
 
 struct ShownImage {
     OrvexWebAPI::StdImageFields fields;
-    std::vector<uint8_t> logo;       // logo width x height pixels, R, G, B each; empty without
+    // None without; the copies taken to draw share it.
+    std::shared_ptr<const LogoBitmap> logo;
     Box area;                        // the image, in window client coordinates
     std::vector<PadButton> buttons;  // kinds 1 and 2
     std::string captcha;             // kind 3: the digits drawn
     std::optional<char> pressed;     // the button under the last press, until its release
     std::string entered;             // input entered on the image so far (Input.cpp)
 };
-
 
 struct Session {
     HWND window = nullptr;

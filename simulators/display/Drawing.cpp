@@ -70,15 +70,7 @@ void DrawDigit(HDC dc, const Box& cell, char digit, COLORREF colour) {
 }
 
 void DrawLogo(HDC dc, const ShownImage& image) {
-    const int32_t width = image.fields.logoSize.first;
-    const int32_t height = image.fields.logoSize.second;
-    if (image.logo.empty()) return;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* pixel = &image.logo[3 * (static_cast<size_t>(y) * width + x)];
-            SetPixelV(dc, image.area.left + x, image.area.top + y, RGB(pixel[0], pixel[1], pixel[2]));
-        }
-    }
+    if (image.logo) image.logo->Draw(dc, image.area.left, image.area.top);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Standard images: laid out from their record, drawn into the session's
 // window, drawn again, taken away.
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "Device.h"
 #include "Drawing.h"
@@ -13,7 +15,11 @@ namespace {
 
 std::optional<ShownImage> ImageOf(const uint8_t* record, uint32_t length, const uint16_t* position) {
     ShownImage image;
-    if (!OrvexWebAPI::ReadStdImageRecord(record, length, image.fields, image.logo)) return std::nullopt;
+    std::vector<uint8_t> logo;
+    if (!OrvexWebAPI::ReadStdImageRecord(record, length, image.fields, logo)) return std::nullopt;
+    if (!logo.empty())
+        image.logo =
+            std::make_shared<const LogoBitmap>(logo, image.fields.logoSize.first, image.fields.logoSize.second);
     const int32_t left = position[0], top = position[1];
     image.area = {left, top, left + image.fields.imageSize.first, top + image.fields.imageSize.second};
     if (image.fields.imageType == 3)

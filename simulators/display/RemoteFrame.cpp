@@ -8,8 +8,13 @@ namespace {
 
 uint64_t PixelBytes(uint16_t width, uint16_t height) { return uint64_t{width} * height * 3; }
 
+// A running key index: a division per byte costs more than the rest of a frame's unmasking.
 void Mask(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& key) {
-    for (size_t j = 0; j < bytes.size(); ++j) bytes[j] ^= key[j % key.size()];
+    size_t k = 0;
+    for (uint8_t& byte : bytes) {
+        byte ^= key[k];
+        if (++k == key.size()) k = 0;
+    }
 }
 
 }  // namespace

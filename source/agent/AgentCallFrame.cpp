@@ -52,7 +52,9 @@ void LogEntry(bool logging, const AgentOperation& operation) noexcept {
         DebugLog(logging, kAgentLogTag, "%s: %s\n", "Running Orvex ZOR Plugin version: ", kProductVersion);
 }
 
+// Reading the codes is the line's own work: with logging off it is skipped.
 void LogOutcome(bool logging, const AgentOperation& operation, JSObject& result) noexcept {
+    if (!logging) return;
     DebugLog(logging, kAgentLogTag, "%s:%d, %d\n", operation.name, ReadCode(result, kPluginRetCode),
              ReadCode(result, kFnRetCode));
 }

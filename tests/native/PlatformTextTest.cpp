@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,6 +224,20 @@ TEST(StoragePathText, FinalBackslashIsAddedOnce) {
     EXPECT_EQ(WithFinalBackslash(""), "\\");
 }
 
+// The time read from text handed over whole, and one character at a time.
+int64_t TimeOfWhole(const std::string& text) {
+    UpdateTimeReader reader;
+    reader.Take(text.data(), text.size());
+    return reader.Time();
+}
+
+int64_t TimeOfSingles(const std::string& text) {
+    UpdateTimeReader reader;
+    for (char c : text)
+        if (!reader.Take(&c, 1)) break;
+    return reader.Time();
+}
+
 TEST(UpdateTime, ReadsOneSignedDecimalNumber) {
     struct Case {
         const char* text;
@@ -231,23 +245,54 @@ TEST(UpdateTime, ReadsOneSignedDecimalNumber) {
     };
     const Case cases[] = {
         {"1700000000", 1700000000},
-        {"  \t\r\n42", 42},
+        {"  \t\r\n\v\f42", 42},
         {"-5", -5},
         {"+7", 7},
+        {"-0", 0},
+        {"007", 7},
         {"12abc", 12},
         {"1700000000\n9", 1700000000},
+        {"1700000000\r\n", 1700000000},
         {"abc", 0},
         {"", 0},
+        {"   ", 0},
+        {"-", 0},
         {"- 5", 0},
+        {"+-5", 0},
+        {"0x1F", 0},
         {"9223372036854775807", std::numeric_limits<int64_t>::max()},
         {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
         {"9223372036854775808", 0},
+        {"-9223372036854775809", 0},
+        {"99999999999999999999 7", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::istringstream in(c.text);
-        EXPECT_EQ(ReadUpdateTime(in), c.value);
+        EXPECT_EQ(TimeOfWhole(c.text), c.value);
+        EXPECT_EQ(TimeOfSingles(c.text), c.value);
     }
+}
+
+// Reading stops where the number ends: what follows it is never asked for.
+TEST(UpdateTime, AsksForMoreTextOnlyWhileTheNumberIsOpen) {
+    struct Case {
+        const char* text;
+        bool wantsMore;
+    };
+    const Case cases[] = {
+        {"", true},           {" \n", true},           {"-", true},
+        {"1700000000", true}, {"1700000000\n", false}, {"12x", false},
+        {"x", false},         {"- ", false},           {"99999999999999999999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UpdateTimeReader reader;
+        EXPECT_EQ(reader.Take(c.text, std::strlen(c.text)), c.wantsMore);
+    }
+    UpdateTimeReader reader;
+    ASSERT_FALSE(reader.Take("42 ", 3));
+    EXPECT_FALSE(reader.Take("7", 1));
+    EXPECT_EQ(reader.Time(), 42);
 }
 
 TEST(UpdateTime, OverdueFromTwoDaysOnAndNeverForTheFuture) {
@@ -282,8 +327,7 @@ TEST(UpdateTime, FileTextDecidesTheGate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::istringstream in(c.text);
-        EXPECT_EQ(IsOverdueAt(now, ReadUpdateTime(in)), c.overdue);
+        EXPECT_EQ(IsOverdueAt(now, TimeOfWhole(c.text)), c.overdue);
     }
 }
 

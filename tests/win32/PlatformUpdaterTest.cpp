@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/Owners.h"
 #include "platform/UpdaterPrompt.h"
 #include "support/ScratchAppData.h"
 
@@ -50,6 +51,10 @@ TEST_F(UpdaterTest, OverdueFromTwoDaysOnOrWhenUnreadable) {
         {"a minute short of two days", std::to_string(now - 172740), false},
         {"blanks before the number", " \t\n" + std::to_string(now - 100), false},
         {"text after the number", std::to_string(now - 100) + " seconds", false},
+        {"blanks longer than one read", std::string(200, ' ') + std::to_string(now - 100), false},
+        {"a number across two reads", std::string(60, '\n') + std::to_string(now - 100), false},
+        {"an old number across two reads", std::string(60, '\n') + std::to_string(now - 172800), true},
+        {"a line end in text mode", std::to_string(now - 100) + "\r\n", false},
         {"an hour ahead", std::to_string(now + 3600), false},
         {"zero", "0", true},
         {"empty", "", true},
@@ -63,6 +68,16 @@ TEST_F(UpdaterTest, OverdueFromTwoDaysOnOrWhenUnreadable) {
     fs::remove(lastUpdate_);
     EXPECT_TRUE(IsUpdateOverdue(kPlatformName));
     EXPECT_TRUE(IsUpdateOverdue(nullptr));
+}
+
+// The updater may be writing the file, or replacing it, while the control reads it.
+TEST_F(UpdaterTest, ReadWhileTheUpdaterHoldsTheFileOpen) {
+    std::ofstream(lastUpdate_) << _time64(nullptr) - 100;
+    const UniqueFile held(CreateFileA(lastUpdate_.c_str(), GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(IsUpdateOverdue(kPlatformName));
 }
 
 TEST_F(UpdaterTest, PromptRequiredUntilTheOptInMarkerExists) {
