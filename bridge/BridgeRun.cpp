@@ -9,8 +9,8 @@
 #include "CommandLinePath.h"
 #include "ControlFactory.h"
 #include "FrameWriter.h"
+#include "DisplayWindow.h"
 #include "HostError.h"
-#include "HostWindow.h"
 #include "InputQueue.h"
 #include "InputReader.h"
 #include "PageSession.h"
@@ -82,12 +82,12 @@ void Serve(HWND window, InputQueue& queue, PageSession& session, const FrameWrit
 
 int RunBridge(const BridgeOptions& options, const FrameStreams& streams) {
     OleSession ole;
-    HostWindow window(L"zorbridge", false);
+    DisplayWindow window;
     FrameWriter writer(streams.output);
     const HWND wake = window.Handle();
     auto queue = std::make_shared<InputQueue>([wake] { PostMessageW(wake, kInputArrived, 0, 0); });
     {
-        PageSession session([&options] { return MakeFactory(options); }, window.Handle(), writer);
+        PageSession session([&options] { return MakeFactory(options); }, window, writer);
         StartInputReader(streams.input, queue);
         Serve(window.Handle(), *queue, session, writer);
         session.Close();

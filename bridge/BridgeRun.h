@@ -1,6 +1,6 @@
 #pragma once
-// The control's thread: a single-threaded apartment with a hidden window of
-// its own and a message loop, so that the control's hooks, posted messages
+// The control's thread: a single-threaded apartment with a window of its own
+// (shown only during a display session) and a message loop, so that the control's hooks, posted messages
 // and secure display work as in a browser's page; the browser's requests
 // come in from the reading thread and are handled here, one at a time.
 #include "BridgeOptions.h"

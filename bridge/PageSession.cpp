@@ -14,6 +14,7 @@
 #include "FrameLimits.h"
 #include "HostError.h"
 #include "OutputLimit.h"
+#include "PageOrigin.h"
 #include "SecureContext.h"
 #include "Utf16Text.h"
 #include "VariantJson.h"
@@ -70,7 +71,7 @@ struct ExceptionInfo {
 
 }  // namespace
 
-PageSession::PageSession(std::function<ControlFactory()> makeFactory, HWND window, FrameWriter& writer)
+PageSession::PageSession(std::function<ControlFactory()> makeFactory, DisplayWindow& window, FrameWriter& writer)
     : makeFactory_(std::move(makeFactory)), window_(window), writer_(writer) {}
 
 bool PageSession::Handle(const InputItem& item) {
@@ -129,9 +130,10 @@ void PageSession::OpenControl(const OpenRequest& open) {
     const std::wstring url = Wide(open.url);
     CheckUrl(url);
     factory_.emplace(makeFactory_());
+    window_.NameOrigin(Wide(PageOrigin(open.url)));
     RECT place{};
-    GetClientRect(window_, &place);
-    control_ = std::make_unique<SitedControl>(factory_->Create(), window_, place, url);
+    GetClientRect(window_.Handle(), &place);
+    control_ = std::make_unique<SitedControl>(factory_->Create(), window_.Handle(), place, url);
     methods_ = MethodTable::Of(control_->Dispatch().Get());
     channel_ = std::make_shared<CallbackChannel>(writer_, open.page);
 }
@@ -167,10 +169,12 @@ void PageSession::Answer(const CallRequest& call, const VARIANT& value) {
     } catch (const UnsendableValue& unsendable) {
         return Refuse(call.id, "the answer of " + call.method + " cannot be sent: it holds " + unsendable.what);
     }
+    window_.Apply(DisplayWindowChangeAfter(call.method, answer));
     writer_.Write(WithinOutputLimit(ResultMessage(call.id, answer), call.id, "the answer of " + call.method));
 }
 
 void PageSession::Close() {
+    window_.Hide();
     methods_.reset();
     if (control_) {
         control_->Close();

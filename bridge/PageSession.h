@@ -13,6 +13,7 @@
 
 #include "CallbackChannel.h"
 #include "ControlFactory.h"
+#include "DisplayWindow.h"
 #include "FrameWriter.h"
 #include "InputQueue.h"
 #include "Messages.h"
@@ -23,7 +24,7 @@ class PageSession {
 public:
     // `makeFactory` is asked for the control's class object when the page
     // opens. `window` and `writer` outlive the session.
-    PageSession(std::function<ControlFactory()> makeFactory, HWND window, FrameWriter& writer);
+    PageSession(std::function<ControlFactory()> makeFactory, DisplayWindow& window, FrameWriter& writer);
     PageSession(const PageSession&) = delete;
     PageSession& operator=(const PageSession&) = delete;
     ~PageSession() { Close(); }
@@ -31,7 +32,8 @@ public:
     // Handles what the reader handed over; false once the page has closed
     // (a "close", the end of the input) and nothing more is to be handled.
     bool Handle(const InputItem& item);
-    // Releases the control and its page functions, then the class object.
+    // Hides the window, releases the control and its page functions, then
+    // the class object.
     // A DLL still in use afterwards is reported on standard error.
     void Close();
 
@@ -44,7 +46,7 @@ private:
     void Refuse(const std::optional<std::int64_t>& id, const std::string& error);
 
     std::function<ControlFactory()> makeFactory_;
-    HWND window_;
+    DisplayWindow& window_;
     FrameWriter& writer_;
     std::optional<ControlFactory> factory_;
     std::unique_ptr<SitedControl> control_;

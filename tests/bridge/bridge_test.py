@@ -2,7 +2,8 @@
 """zorbridge alone, fed frames on its standard input as a browser does, under
 Wine: opening a page (secure and refused addresses), calls against the
 simulated devices, the framing's edge cases, answers over the browser's limit,
-callbacks, requests that arrive while a method runs a message loop, and the
+callbacks, requests that arrive while a method runs a message loop, the
+host's window on the screen while the page has a display session, and the
 end of the page. After every case the host has exited with status 0, written
 nothing but whole frames to its standard output and warned of nothing.
 """
@@ -389,6 +390,54 @@ def display_events(args, machine):
     bridge.finish()
 
 
+def host_windows(args):
+    """(state, title) of each host window, as the window probe sees them from another process."""
+    done = subprocess.run([args.wine_run, args.window_probe, "list"], stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=TIMEOUT)
+    check_equal(done.returncode, 0, "the window probe's status; its errors: %r" % done.stderr)
+    return [tuple(line.split(" ", 1)) for line in done.stdout.decode("utf-8").splitlines()]
+
+
+def display_window(args, machine):
+    title = "Secure input for https://bank.example:8443"
+    bridge = Bridge(args)
+    # The origin comes from the browser's address alone, in the form a user reads.
+    bridge.open(url="https://Bank.Example:8443/pin/enter.html?user=mallory@bank.example#pad")
+    hidden, visible = [("hidden", title)], [("visible", title)]
+    check_equal(host_windows(args), hidden, "the window once open")
+    steps = [
+        # The display refuses a session before its initialisation, which the control answers as a success.
+        ("mekEstablishSession", [], (0, 2), hidden),
+        ("mekInit", [1, "F04F525645584F415448000000000001"], (0, 0), hidden),
+        ("mekEstablishSession", [], (0, 0), visible),
+        ("mekCreateStdImage", [1, 5, "{10,10}", "{200,180}", 0x203040, "{40,30}", 0x1080F0, 0, 0xFFEE00, 0, "{0,0}",
+                               "", 0, ""], (0, 0), visible),
+        ("mekCloseSession", [], (0, 0), hidden),
+        ("mekEstablishSession", [], (0, 0), visible),
+        ("mekDeInit", [], (0, 0), hidden),
+        ("mekEstablishSession", [], (0, 2), hidden),
+        ("mekInit", [1, "F04F525645584F415448000000000001"], (0, 0), hidden),
+        ("mekEstablishSession", [], (0, 0), visible),
+    ]
+    for id, (method, call_args, expected, windows) in enumerate(steps, 1):
+        answer = bridge.call(id, method, *call_args)
+        check_equal((answer["pluginRetCode"], answer["fnRetCode"]), expected, "%d: %s" % (id, method))
+        check_equal(host_windows(args), windows, "the window after %d: %s" % (id, method))
+    # The page goes while its session is open.
+    bridge.finish()
+    check_equal(host_windows(args), [], "the windows once the host is gone")
+
+    # A session whose events the display will not register is no session for the user.
+    bridge = Bridge(args, env={"ZORSIM_DISPLAY_REFUSE_EVENTS": "1"})
+    bridge.open()
+    check_equal(bridge.call(1, "mekInit", 1, "F04F525645584F415448000000000001")["pluginRetCode"], 0, "mekInit")
+    check_equal(bridge.call(2, "mekEstablishSession"), {"pluginRetCode": 16, "fnRetCode": 9},
+                "mekEstablishSession with its events refused")
+    check_equal(host_windows(args), [("hidden", "Secure input for https://bank.example")],
+                "the window after a refused registration")
+    bridge.finish()
+
+
 def nested_message_loop(args, machine):
     # The agent runs the thread's queued messages inside these exports, as
     # a library that pumps while it works: the requests behind wait.
@@ -422,7 +471,7 @@ def end_of_input(args, machine):
 
 
 CASES = [refused_pages, calls_before_open, calls, framing, answer_over_limit, agent_events, display_events,
-         nested_message_loop, end_of_input]
+         display_window, nested_message_loop, end_of_input]
 
 
 def main():
@@ -430,6 +479,7 @@ def main():
     parser.add_argument("--wine-run", required=True)
     parser.add_argument("--bridge", required=True)
     parser.add_argument("--devices", required=True, help="folder holding the simulated tav.dll and zorMek.dll")
+    parser.add_argument("--window-probe", required=True, help="window_probe.exe")
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX"))
     args = parser.parse_args()
     check(args.prefix, "WINEPREFIX is not set")

@@ -1,7 +1,8 @@
 // Bytes as the browser might send them, cut into pieces at the places the
 // first byte chooses: the decoder hands back the same frames whatever the
 // pieces, every frame parses into a request or a refusal without throwing,
-// and the address rule and the text conversion take whatever a message holds.
+// and the address rule, the page's origin and the text conversion take
+// whatever a message holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "FrameDecoder.h"
 #include "Messages.h"
+#include "PageOrigin.h"
 #include "SecureContext.h"
 #include "Utf16Text.h"
 
@@ -29,7 +31,10 @@ std::vector<InputEvent> Decode(const std::string& input, size_t piece) {
 
 void Check(const std::string& frame) {
     const Request request = ParseRequest(frame);
-    if (const auto* open = std::get_if<OpenRequest>(&request)) IsSecureContextUrl(open->url);
+    if (const auto* open = std::get_if<OpenRequest>(&request)) {
+        IsSecureContextUrl(open->url);
+        PageOrigin(open->url);
+    }
     const std::u16string wide = Utf8ToUtf16(frame);
     const std::string back = Utf16ToUtf8(wide.data(), wide.size());
     if (Utf8ToUtf16(back) != wide) std::abort();

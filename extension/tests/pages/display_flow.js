@@ -1,10 +1,13 @@
 // A relying page's PIN pad through window.zor, against the simulated display:
 // the display's events reach the page's function, each press and release
 // goes to the display with its point, as a page's mouse functions hand them
-// on in IE mode, and the input is submitted at the end.
+// on in IE mode, and the input is submitted at the end. The presses come
+// from the page itself (press) or from the user on the pad (openForUser).
 const DisplayFlow = (() => {
     const imageId = 77;
     const events = [];
+    const pointer = [];
+    const handed = [];
 
     function show(line) {
         document.getElementById("out").textContent += line + "\n";
@@ -21,6 +24,33 @@ const DisplayFlow = (() => {
                                                 0, 0xFFEE00, 0, "{2,2}", "/wAAAP8AAAD/////", 0, "");
         show(`pad: ${JSON.stringify(pad)}`);
         return { eventsSet, init, session, pad };
+    }
+
+    // The page's pointer functions: each point the control reports goes on
+    // to the display.
+    function handOn(kind, method) {
+        return (event) => {
+            const point = `{${event.XCode},${event.YCode}}`;
+            pointer.push({ kind, point });
+            show(`${kind} ${point}`);
+            zor[method](point).then((answer) => handed.push({ kind, answer }));
+        };
+    }
+
+    async function openForUser() {
+        const downSet = await zor.setMouseDownCallback(handOn("down", "mekMouseDown"));
+        const upSet = await zor.setMouseUpCallback(handOn("up", "mekMouseUp"));
+        return { downSet, upSet, ...(await open()) };
+    }
+
+    // The points the pointer functions got and the display's answers, once
+    // `count` points have been handed on.
+    async function handedWhen(count, timeoutMs) {
+        const deadline = Date.now() + timeoutMs;
+        while (handed.length < count && Date.now() < deadline) {
+            await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+        return { pointer: [...pointer], handed: [...handed] };
     }
 
     // A press and its release at one client point of the control's window.
@@ -45,5 +75,5 @@ const DisplayFlow = (() => {
         return { submitted, closed: await zor.mekCloseSession(), deinit: await zor.mekDeInit() };
     }
 
-    return { open, press, eventsWhen, submit };
+    return { open, openForUser, press, handedWhen, eventsWhen, submit };
 })();
