@@ -39,7 +39,9 @@ TEST(PlatformQuery, TwoQueriesGiveTheSameAnswer) {
     EXPECT_EQ(second.manufacturer, first.manufacturer);
     EXPECT_EQ(second.model, first.model);
     EXPECT_EQ(second.serialNumber, first.serialNumber);
-    if (!first.serialRead) EXPECT_TRUE(first.serialNumber.empty());
+    if (!first.serialRead) {
+        EXPECT_TRUE(first.serialNumber.empty());
+    }
 }
 
 // The page's thread is single-threaded: there the query works in that

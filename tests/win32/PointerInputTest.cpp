@@ -87,8 +87,12 @@ protected:
     void SetFunctions(int which) {
         VARIANT_BOOL filled = VARIANT_FALSE;
         VARIANT down = downs_.AsArgument(), up = ups_.AsArgument();
-        if (which & kDownFunction) ASSERT_HRESULT_SUCCEEDED((*control_)->setMouseDownCallback(&down, &filled));
-        if (which & kUpFunction) ASSERT_HRESULT_SUCCEEDED((*control_)->setMouseUpCallback(&up, &filled));
+        if (which & kDownFunction) {
+            ASSERT_HRESULT_SUCCEEDED((*control_)->setMouseDownCallback(&down, &filled));
+        }
+        if (which & kUpFunction) {
+            ASSERT_HRESULT_SUCCEEDED((*control_)->setMouseUpCallback(&up, &filled));
+        }
     }
 
     // The hook as the system calls it for a message bound for the control's
