@@ -11,6 +11,7 @@
 #include "FrameWriter.h"
 #include "DisplayWindow.h"
 #include "HostError.h"
+#include "OleSession.h"
 #include "InputQueue.h"
 #include "InputReader.h"
 #include "PageSession.h"
@@ -23,17 +24,6 @@ namespace {
 
 // Posted to the host window when the reader has handed something over.
 constexpr UINT kInputArrived = WM_APP + 1;
-
-class OleSession {
-public:
-    OleSession() {
-        const HRESULT hr = OleInitialize(nullptr);
-        if (FAILED(hr)) throw HostFailure(L"cannot initialise OLE", static_cast<unsigned long>(hr));
-    }
-    OleSession(const OleSession&) = delete;
-    OleSession& operator=(const OleSession&) = delete;
-    ~OleSession() { OleUninitialize(); }
-};
 
 // The installed layout has the control beside this program.
 std::wstring DefaultDll() {

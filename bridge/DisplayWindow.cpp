@@ -1,6 +1,7 @@
 #include "DisplayWindow.h"
 
 #include "HostError.h"
+#include "WindowClass.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void RegisterWindowClass(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = kClassName;
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throw HostFailure(L"cannot register the host window class", GetLastError());
-}
-
 // The window's outer rectangle, centred on the primary screen.
 RECT CentredFrame() {
     RECT frame{0, 0, kClientWidth, kClientHeight};
@@ -48,7 +37,7 @@ RECT CentredFrame() {
 
 DisplayWindow::DisplayWindow() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterWindowClass(instance);
+    RegisterTopLevelClass(instance, kClassName, WindowProc);
     const RECT frame = CentredFrame();
     window_ = CreateWindowExW(kExStyle, kClassName, L"zorbridge", kStyle, frame.left, frame.top,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);

@@ -15,6 +15,7 @@
 #include "ControlsByDll.h"
 #include "HostComObject.h"
 #include "HostError.h"
+#include "OleSession.h"
 #include "HostFiles.h"
 #include "HostObject.h"
 #include "HostWindow.h"
@@ -35,18 +36,6 @@ namespace {
 struct SourceFile {
     std::wstring name;  // as given, for error lines
     std::wstring text;
-};
-
-// OLE as a container needs it, for the page's thread.
-class OleSession {
-public:
-    OleSession() {
-        const HRESULT hr = OleInitialize(nullptr);
-        if (FAILED(hr)) throw HostFailure(L"cannot initialise OLE", static_cast<unsigned long>(hr));
-    }
-    OleSession(const OleSession&) = delete;
-    OleSession& operator=(const OleSession&) = delete;
-    ~OleSession() { OleUninitialize(); }
 };
 
 SourceFile ReadSource(const std::wstring& name) {

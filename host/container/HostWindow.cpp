@@ -1,6 +1,7 @@
 #include "HostWindow.h"
 
 #include "HostError.h"
+#include "WindowClass.h"
 
 namespace {
 
@@ -8,23 +9,11 @@ constexpr wchar_t kClassName[] = L"zorhostPage";
 constexpr int kWidth = 1010;
 constexpr int kHeight = 300;
 
-void RegisterPageClass(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = kClassName;
-    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throw HostFailure(L"cannot register the host window class", GetLastError());
-}
-
 }  // namespace
 
 HostWindow::HostWindow(const std::wstring& title, bool show) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterPageClass(instance);
+    RegisterTopLevelClass(instance, kClassName, DefWindowProcW);
     // A popup, shown without activation: Wine hands framed or activated
     // windows to the window manager and, when hiding them, waits two seconds
     // for one to answer; Xvfb has none.
