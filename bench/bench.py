@@ -227,6 +227,18 @@ def known_targets(build: str) -> set:
     return {line.split(":")[0] for line in listing.splitlines() if ":" in line}
 
 
+def built_rows(rows: Sequence[Row], known: set, build: str) -> Dict[str, bool]:
+    """Per row, whether it can run: its targets are in the build, and the
+    machine has what else it needs (what it lacks goes to stderr)."""
+    built = {}
+    for row in rows:
+        missing = row.missing(build)
+        if missing:
+            print("bench: %s: this machine has no %s" % (row.name, ", ".join(missing)), file=sys.stderr)
+        built[row.name] = set(row.targets) <= known and not missing
+    return built
+
+
 def build_targets(build: str, targets: Sequence[str], log: str):
     with open(log, "w") as out:
         done = subprocess.run(["cmake", "--build", build, "--target", *targets], stdout=out, stderr=subprocess.STDOUT)
@@ -367,13 +379,7 @@ def main():
         parser.error("--rounds must be at least 1")
     sizes = SIZES["tiny" if args.tiny else "full"]
 
-    known = known_targets(args.build)
-    built = {}
-    for row in ROWS:
-        missing = row.missing(args.build)
-        if missing:
-            print("bench: %s: this machine has no %s" % (row.name, ", ".join(missing)), file=sys.stderr)
-        built[row.name] = set(row.targets) <= known and not missing
+    built = built_rows(ROWS, known_targets(args.build), args.build)
     ready = [row for row in ROWS if built[row.name]]
     needed = sorted({target for row in ready for target in row.targets})
     if needed:
