@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 from dataclasses import dataclass
-from typing import Callable, Dict, List, Optional, Sequence, Tuple
+from typing import Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, "bench", "pages")
@@ -56,6 +56,9 @@ class BrowserRun:
     script: str
 
 
+Run = Union[PageRun, BrowserRun]
+
+
 @dataclass(frozen=True)
 class Row:
     """A line of the table. `runs` gives a round's page runs in order (pages
@@ -65,9 +68,9 @@ class Row:
     name: str
     work: Callable[[Dict[str, int]], str]
     targets: Tuple[str, ...]
-    runs: Callable[[Dict[str, int], int], List[PageRun]]
-    setup: Callable[[Dict[str, int]], List[PageRun]] = lambda sizes: []
-    cleanup: Callable[[Dict[str, int]], List[PageRun]] = lambda sizes: []
+    runs: Callable[[Dict[str, int], int], List[Run]]
+    setup: Callable[[Dict[str, int]], List[Run]] = lambda sizes: []
+    cleanup: Callable[[Dict[str, int]], List[Run]] = lambda sizes: []
     missing: Callable[[str], List[str]] = lambda build: []
 
 
@@ -84,7 +87,6 @@ def cache_value(build: str, name: str) -> Optional[str]:
     return None
 
 
-@functools.lru_cache(maxsize=None)
 def browser_python(build: str) -> Optional[str]:
     """The build's Python that has Selenium, as the extension's tests use it."""
     return cache_value(build, "ZOR_SELENIUM_PYTHON")
@@ -345,8 +347,8 @@ def measure(rows: Sequence[Row], sizes: Dict[str, int], rounds: int, hosts: Dict
     """`hosts` runs each kind of run: PageHost a PageRun, BrowserHost a BrowserRun."""
     results = Results()
 
-    def run_all(runs_of_rows: List[Tuple[Row, List[PageRun]]], round_: int, record: bool):
-        users: Dict[PageRun, List[str]] = {}
+    def run_all(runs_of_rows: List[Tuple[Row, List[Run]]], round_: int, record: bool):
+        users: Dict[Run, List[str]] = {}
         for row, runs in runs_of_rows:
             for run in runs:
                 users.setdefault(run, []).append(row.name)
