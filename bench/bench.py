@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The rounds and the table of scripts/bench, which runs this in the project's
 Wine environment: each row's page under the page host, the control and the
-floor DLL side by side in every round, and one line per row of the medians,
-their ratio and its spread over the rounds."""
+floor DLL side by side in every round (the browser rows: a headless Chromium
+through the real host and through the bare echo host), and one line per row
+of the medians, their ratio and its spread over the rounds."""
 
 import argparse
+import functools
 import math
 import os
 import statistics
@@ -12,11 +14,12 @@ import subprocess
 import sys
 import tempfile
 from dataclasses import dataclass
-from typing import Callable, Dict, List, Optional, Sequence, Tuple
+from typing import Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAGES = os.path.join(ROOT, "bench", "pages")
 REMOTE_SUPPORT = os.path.join(ROOT, "tests", "pages", "remote_support.js")
+BROWSER_ROUNDS = os.path.join(ROOT, "bench", "browser_rounds.py")
 
 SETTINGS_KEY = r"HKLM\Software\Orvex\Services\ZOR"
 PROFILE = "zor_bench"
@@ -27,12 +30,15 @@ PAGE_TIMEOUT_S = 900
 # every row still runs.
 SIZES = {
     "full": {"CALLS": 2000, "PACKAGE": 1000000, "INSTALLS": 10, "TOKENS": 10000, "FEW_TOKENS": 1000,
-             "LISTINGS": 3, "EVENTS": 10000, "FRAME": 600000, "FRAMES": 5, "CONTROLS": 30},
+             "LISTINGS": 3, "EVENTS": 10000, "FRAME": 600000, "FRAMES": 5, "CONTROLS": 30, "BROWSER_CALLS": 1000,
+             "HOST_STARTS": 10},
     "tiny": {"CALLS": 3, "PACKAGE": 4000, "INSTALLS": 1, "TOKENS": 20, "FEW_TOKENS": 2,
-             "LISTINGS": 1, "EVENTS": 20, "FRAME": 3000, "FRAMES": 1, "CONTROLS": 1},
+             "LISTINGS": 1, "EVENTS": 20, "FRAME": 3000, "FRAMES": 1, "CONTROLS": 1, "BROWSER_CALLS": 3,
+             "HOST_STARTS": 1},
 }
 
 HOST_TARGETS = ("zorhost", "zorActiveX", "bench_floor", "bench_devices")
+BROWSER_TARGETS = ("zorbridge", "zorActiveX", "echo_host")
 
 
 @dataclass(frozen=True)
@@ -45,20 +51,63 @@ class PageRun:
 
 
 @dataclass(frozen=True)
+class BrowserRun:
+    """One run of a script that drives the browser rows' sides."""
+    script: str
+
+
+Run = Union[PageRun, BrowserRun]
+
+
+@dataclass(frozen=True)
 class Row:
     """A line of the table. `runs` gives a round's page runs in order (pages
     report rows by name, so rows may share a run); `setup` and `cleanup` run
-    once around all rounds."""
+    once around all rounds. `missing` names what the row needs beyond its
+    targets that the machine lacks."""
     name: str
     work: Callable[[Dict[str, int]], str]
     targets: Tuple[str, ...]
-    runs: Callable[[Dict[str, int], int], List[PageRun]]
-    setup: Callable[[Dict[str, int]], List[PageRun]] = lambda sizes: []
-    cleanup: Callable[[Dict[str, int]], List[PageRun]] = lambda sizes: []
+    runs: Callable[[Dict[str, int], int], List[Run]]
+    setup: Callable[[Dict[str, int]], List[Run]] = lambda sizes: []
+    cleanup: Callable[[Dict[str, int]], List[Run]] = lambda sizes: []
+    missing: Callable[[str], List[str]] = lambda build: []
 
 
 def one(page, **extra):
     return lambda sizes, round_: [PageRun(page, **extra)]
+
+
+def cache_value(build: str, name: str) -> Optional[str]:
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            key, _, value = line.rstrip("\n").partition("=")
+            if key.split(":")[0] == name:
+                return value
+    return None
+
+
+def browser_python(build: str) -> Optional[str]:
+    """The build's Python that has Selenium, as the extension's tests use it."""
+    return cache_value(build, "ZOR_SELENIUM_PYTHON")
+
+
+@functools.lru_cache(maxsize=None)
+def browser_missing(build: str) -> Tuple[str, ...]:
+    """What the browser rows need that the machine lacks: Chromium, its driver, Selenium."""
+    python = browser_python(build)
+    if python is None or not os.access(python, os.X_OK):
+        return ("ZOR_SELENIUM_PYTHON (%s)" % python,)
+    done = subprocess.run([python, BROWSER_ROUNDS, "--missing"], stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True)
+    if done.returncode != 0:
+        return ("%s: %s" % (python, done.stderr.strip()),)
+    return tuple(done.stdout.split())
+
+
+def browser_row(name, work):
+    return Row(name, work, BROWSER_TARGETS, lambda sizes, round_: [BrowserRun(BROWSER_ROUNDS)],
+               missing=lambda build: list(browser_missing(build)))
 
 
 def token_run(count, step, side=""):
@@ -88,6 +137,9 @@ ROWS = [
         one("frame.js", includes=(REMOTE_SUPPORT,))),
     Row("createControl", lambda s: "created and sited until its first call answers", HOST_TARGETS,
         one("create.js")),
+    browser_row("browserCall", lambda s: "a page's awaited call through the extension, of %d in a row (floor: "
+                "through the echo host)" % s["BROWSER_CALLS"]),
+    browser_row("hostStart", lambda s: "a fresh page's first call, which starts its host (floor: the echo host's)"),
 ]
 
 
@@ -177,6 +229,18 @@ def known_targets(build: str) -> set:
     return {line.split(":")[0] for line in listing.splitlines() if ":" in line}
 
 
+def built_rows(rows: Sequence[Row], known: set, build: str) -> Dict[str, bool]:
+    """Per row, whether it can run: its targets are in the build, and the
+    machine has what else it needs (what it lacks goes to stderr)."""
+    built = {}
+    for row in rows:
+        missing = row.missing(build)
+        if missing:
+            print("bench: %s: this machine has no %s" % (row.name, ", ".join(missing)), file=sys.stderr)
+        built[row.name] = set(row.targets) <= known and not missing
+    return built
+
+
 def build_targets(build: str, targets: Sequence[str], log: str):
     with open(log, "w") as out:
         done = subprocess.run(["cmake", "--build", build, "--target", *targets], stdout=out, stderr=subprocess.STDOUT)
@@ -227,6 +291,24 @@ class Settings:
                  check=False)
 
 
+def run_logged(command: List[str], env: Dict[str, str], work: str, name: str) -> Tuple[bool, str]:
+    """The command's output, or its error when it failed. Output goes to
+    files: Wine's desktop process inherits it and outlives the host."""
+    out_path, err_path = os.path.join(work, "out.txt"), os.path.join(work, "err.txt")
+    with open(out_path, "w") as out, open(err_path, "w") as err:
+        try:
+            status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env,
+                                    timeout=PAGE_TIMEOUT_S).returncode
+        except subprocess.TimeoutExpired:
+            return False, "%s did not end within %d s" % (name, PAGE_TIMEOUT_S)
+    with open(out_path, encoding="utf-8", errors="replace") as out, \
+            open(err_path, encoding="utf-8", errors="replace") as err:
+        output, errors = out.read(), err.read().strip()
+    if status != 0:
+        return False, "%s: status %d: %s" % (name, status, errors.splitlines()[0] if errors else "")
+    return True, output
+
+
 class PageHost:
     def __init__(self, build: str, sizes: Dict[str, int], work: str):
         self.host = os.path.join(build, "host", "zorhost.exe")
@@ -236,39 +318,42 @@ class PageHost:
         self.work = work
 
     def run(self, run: PageRun, round_: int) -> Tuple[bool, str]:
-        """The page's output, or its error when it failed. Output goes to
-        files: Wine's desktop process inherits it and outlives the host."""
-        command = [self.host, "--include", os.path.join(PAGES, "bench_support.js")]
+        command = ["wine", self.host, "--include", os.path.join(PAGES, "bench_support.js")]
         for include in run.includes:
             command += ["--include", include]
         if run.url:
             command += ["--url", run.url]
         env = dict(self.env, ZOR_BENCH_ROUND=str(round_), **dict(run.env))
-        out_path, err_path = os.path.join(self.work, "out.txt"), os.path.join(self.work, "err.txt")
-        with open(out_path, "w") as out, open(err_path, "w") as err:
-            try:
-                status = subprocess.run(["wine", *command, os.path.join(PAGES, run.page)], stdin=subprocess.DEVNULL,
-                                        stdout=out, stderr=err, env=env, timeout=PAGE_TIMEOUT_S).returncode
-            except subprocess.TimeoutExpired:
-                return False, "%s did not end within %d s" % (run.page, PAGE_TIMEOUT_S)
-        with open(out_path, encoding="utf-8", errors="replace") as out, \
-                open(err_path, encoding="utf-8", errors="replace") as err:
-            output, errors = out.read(), err.read().strip()
-        if status != 0:
-            return False, "%s: status %d: %s" % (run.page, status, errors.splitlines()[0] if errors else "")
-        return True, output
+        return run_logged(command + [os.path.join(PAGES, run.page)], env, self.work, run.page)
 
 
-def measure(rows: Sequence[Row], sizes: Dict[str, int], rounds: int, host: PageHost) -> Results:
+class BrowserHost:
+    """The browser rows' script, given the real host and the echo host."""
+
+    def __init__(self, build: str, sizes: Dict[str, int], work: str):
+        self.python = browser_python(build)
+        self.options = ["--control", os.path.join(build, "bridge", "zorbridge.exe"),
+                        "--floor", os.path.join(build, "extension", "tests", "echo_host.exe"),
+                        "--work", os.path.join(work, "browser"), "--calls", str(sizes["BROWSER_CALLS"]),
+                        "--starts", str(sizes["HOST_STARTS"])]
+        self.work = work
+
+    def run(self, run: BrowserRun, round_: int) -> Tuple[bool, str]:
+        command = [self.python, run.script, *self.options, "--round", str(round_)]
+        return run_logged(command, dict(os.environ), self.work, os.path.basename(run.script))
+
+
+def measure(rows: Sequence[Row], sizes: Dict[str, int], rounds: int, hosts: Dict[type, object]) -> Results:
+    """`hosts` runs each kind of run: PageHost a PageRun, BrowserHost a BrowserRun."""
     results = Results()
 
-    def run_all(runs_of_rows: List[Tuple[Row, List[PageRun]]], round_: int, record: bool):
-        users: Dict[PageRun, List[str]] = {}
+    def run_all(runs_of_rows: List[Tuple[Row, List[Run]]], round_: int, record: bool):
+        users: Dict[Run, List[str]] = {}
         for row, runs in runs_of_rows:
             for run in runs:
                 users.setdefault(run, []).append(row.name)
         for run, names in users.items():
-            ok, output = host.run(run, round_)
+            ok, output = hosts[type(run)].run(run, round_)
             if not ok:
                 results.fail(names, output)
             elif record:
@@ -296,15 +381,15 @@ def main():
         parser.error("--rounds must be at least 1")
     sizes = SIZES["tiny" if args.tiny else "full"]
 
-    known = known_targets(args.build)
-    built = {row.name: set(row.targets) <= known for row in ROWS}
+    built = built_rows(ROWS, known_targets(args.build), args.build)
     ready = [row for row in ROWS if built[row.name]]
     needed = sorted({target for row in ready for target in row.targets})
     if needed:
         build_targets(args.build, needed, args.log)
 
     with tempfile.TemporaryDirectory(prefix="zor-bench-") as work, Settings(args.build, sizes):
-        results = measure(ready, sizes, args.rounds, PageHost(args.build, sizes, work))
+        hosts = {PageRun: PageHost(args.build, sizes, work), BrowserRun: BrowserHost(args.build, sizes, work)}
+        results = measure(ready, sizes, args.rounds, hosts)
 
     print("scripts/bench: %d round%s; per operation the median of each side; ratio control/floor, the median of "
           "the rounds' ratios, spread their lowest–highest" % (args.rounds, "" if args.rounds == 1 else "s"))

@@ -4,6 +4,7 @@ table, without Wine."""
 
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -60,6 +61,38 @@ class TableTest(unittest.TestCase):
         self.assertEqual(line_of(lines, "a").split()[1:], ["failed", "no", "time", "reported"])
         self.assertEqual(line_of(lines, "b").split()[1:], ["failed", "b.js:", "status", "1:", "boom"])
 
+
+class BrowserRowsTest(unittest.TestCase):
+    """The browser rows run where the build's Python has Selenium and the
+    machine Chromium and its driver; elsewhere they say not built yet."""
+
+    def build_with(self, python=None):
+        folder = tempfile.TemporaryDirectory(prefix="bench-test-")
+        self.addCleanup(folder.cleanup)
+        lines = ["CMAKE_BUILD_TYPE:STRING=RelWithDebInfo"]
+        if python == "without site packages":
+            python = os.path.join(folder.name, "python")
+            with open(python, "w") as f:
+                f.write("#!/bin/sh\nexec '%s' -S \"$@\"\n" % sys.executable)
+            os.chmod(python, 0o755)
+        if python:
+            lines.append("ZOR_SELENIUM_PYTHON:FILEPATH=" + python)
+        with open(os.path.join(folder.name, "CMakeCache.txt"), "w") as cache:
+            cache.write("".join(line + "\n" for line in lines))
+        return folder.name
+
+    def test_what_the_machine_lacks_is_named(self):
+        cases = [(None, "ZOR_SELENIUM_PYTHON"), ("/nonexistent/python3", "/nonexistent/python3"),
+                 ("without site packages", "selenium")]
+        for python, named in cases:
+            missing = bench.browser_missing(self.build_with(python))
+            self.assertEqual(len(missing), 1, python)
+            self.assertIn(named, missing[0])
+
+    def test_a_row_that_lacks_a_tool_or_a_target_is_not_built(self):
+        rows = [row("a"), bench.Row("b", lambda sizes: "", ("t", "u"), bench.one("x.js")),
+                bench.Row("c", lambda sizes: "", ("t",), bench.one("x.js"), missing=lambda build: ["chromium"])]
+        self.assertEqual(bench.built_rows(rows, {"t"}, "build"), {"a": True, "b": False, "c": False})
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """BenchSmoke: scripts/bench with tiny sizes and one round ends well and prints,
 for every row it must have, the control's and the floor's time per operation,
-the ratio and its spread; the agent events row lost none."""
+the ratio and its spread; the agent events row lost none. The browser rows
+have numbers where the machine has Chromium, its driver and Selenium, and
+say not built yet where it lacks one."""
 
+import os
 import re
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench  # noqa: E402
+
 ROWS = ["getVersion", "tavGetVersion", "tavInstall", "tokenFileNames", "agentEvents", "mekSubmitFrame",
         "createControl"]
+BROWSER_ROWS = ["browserCall", "hostStart"]
 TIME = r"\d+(?:\.\d+)? (?:s|ms|µs|ns)"
 NUMBER = r"\d+(?:\.\d+)?"
 
@@ -31,10 +38,14 @@ def main():
     print(output)
     print(errors, file=sys.stderr)
     failures = [] if status == 0 else ["scripts/bench ended with status %d" % status]
-    for row in ROWS:
+    browser_missing = bench.browser_missing(os.path.join(os.environ["ZOR_BUILD"], "win32"))
+    for row in ROWS + ([] if browser_missing else BROWSER_ROWS):
         line = r"^%s +%s +%s +%s +%s–%s  " % (re.escape(row), TIME, TIME, NUMBER, NUMBER, NUMBER)
         if not re.search(line, output, re.MULTILINE):
             failures.append("no numbers in the row " + row)
+    for row in BROWSER_ROWS if browser_missing else []:
+        if not re.search(r"^%s +not built yet  " % row, output, re.MULTILINE):
+            failures.append("the row %s does not say it is not built, without %s" % (row, ", ".join(browser_missing)))
     if not re.search(r"^agentEvents .*; lost 0 \(floor 0\)$", output, re.MULTILINE):
         failures.append("the agent events row does not say none was lost")
     for failure in failures:

@@ -30,6 +30,8 @@ EXTENSION = os.path.dirname(HERE)
 ROOT = os.path.dirname(EXTENSION)
 # A name that is no loopback address, mapped to the server: a page that is no secure context.
 INSECURE_NAME = "zor.test"
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
 
 
 def extension_id():
@@ -192,12 +194,12 @@ class Browser:
         self.server = PageServer()
         self.host = NativeHost(self.profile, work, host_program, host_env or {})
         options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
+        options.binary_location = CHROMIUM
         for argument in ("--headless=new", "--no-sandbox", "--user-data-dir=" + self.profile,
                          "--load-extension=" + EXTENSION, "--disable-gpu",
                          "--host-resolver-rules=MAP %s 127.0.0.1" % INSECURE_NAME):
             options.add_argument(argument)
-        service = Service(executable_path="/usr/bin/chromedriver", log_path=os.path.join(work, "chromedriver.log"))
+        service = Service(executable_path=CHROMEDRIVER, log_path=os.path.join(work, "chromedriver.log"))
         try:
             self.driver = webdriver.Chrome(service=service, options=options)
         except Exception:

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""One round of scripts/bench's browser rows, run by bench/bench.py with the
+Python that has Selenium: for each side a headless Chromium with the
+extension and its own profile, whose registered host is the real host
+(control) or the bare echo host (floor), one side after the other, the
+control first in even rounds. Prints the driver's lines
+`result ROW control|floor MS`; with --missing, instead, what this machine
+lacks for them, one a line."""
+
+import argparse
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "extension", "tests"))
+try:
+    import browser_session as bs
+except ImportError as error:
+    # Without Selenium only --missing can run, and it names the module.
+    bs = None
+    absent_module = error.name
+
+# A blank page of the tests, on a loopback origin: a secure page, so window.zor.
+PAGE = "plumbing.html"
+
+# Milliseconds per awaited call, after one that starts the page's host.
+CALLS = """async (times) => {
+    await zor.getVersion();
+    const start = performance.now();
+    for (let i = 0; i < times; ++i) await zor.getVersion();
+    return (performance.now() - start) / times;
+}"""
+
+# Milliseconds until a fresh page's first call answers: it waits for its host to start.
+FIRST_CALL = """async () => {
+    const start = performance.now();
+    await zor.getVersion();
+    return performance.now() - start;
+}"""
+
+
+def missing():
+    if bs is None:
+        return [absent_module]
+    return [path for path in (bs.CHROMIUM, bs.CHROMEDRIVER) if not os.access(path, os.X_OK)]
+
+
+def milliseconds(answer, what):
+    if isinstance(answer, bool) or not isinstance(answer, (int, float)):
+        raise bs.Failure("%s: the page answered %r" % (what, answer))
+    return float(answer)
+
+
+def per_start(browser, starts):
+    """Each start in a page of its own once the previous page's host has
+    ended, so that no host runs for the page and none is ending meanwhile."""
+    total = 0.0
+    for start in range(starts):
+        browser.open("localhost", "%s?start=%d" % (PAGE, start))
+        for pid in browser.host.running():
+            browser.host.wait_gone(pid)
+        total += milliseconds(browser.run(FIRST_CALL), "hostStart")
+    return total / starts
+
+
+def measure_side(work, program, calls, starts):
+    browser = bs.Browser(work, program)
+    try:
+        browser.open("localhost", PAGE)
+        per_call = milliseconds(browser.run(CALLS, calls), "browserCall")
+        return per_call, per_start(browser, starts)
+    finally:
+        browser.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--missing", action="store_true")
+    parser.add_argument("--control", help="zorbridge.exe")
+    parser.add_argument("--floor", help="echo_host.exe")
+    parser.add_argument("--work")
+    parser.add_argument("--calls", type=int)
+    parser.add_argument("--starts", type=int)
+    parser.add_argument("--round", type=int)
+    args = parser.parse_args()
+    if args.missing:
+        print("\n".join(missing()))
+        return 0
+    if None in (args.control, args.floor, args.work, args.calls, args.starts, args.round):
+        parser.error("--control, --floor, --work, --calls, --starts and --round, or --missing")
+    sides = [("control", args.control), ("floor", args.floor)]
+    for side, program in sides if args.round % 2 == 0 else reversed(sides):
+        try:
+            per_call, start = measure_side(os.path.join(args.work, side), program, args.calls, args.starts)
+        except Exception as error:  # the driver shows one line: what went wrong, on which side
+            sys.exit("%s: %s: %s" % (side, type(error).__name__, next(iter(str(error).strip().splitlines()), "")))
+        print("result browserCall %s %r" % (side, per_call))
+        print("result hostStart %s %r" % (side, start))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
