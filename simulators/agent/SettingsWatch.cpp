@@ -24,8 +24,9 @@ bool Notify(HKEY key, bool subtree, DWORD filter, HANDLE event) {
 }  // namespace
 
 // A watched key that is deleted need not signal (under Wine it does not), so
-// its deletion is watched for on the key above it. A settings key that does not exist yet is watched
-// for below its nearest existing ancestor, with everything under that.
+// its deletion is watched for on the key above it. A settings key that does
+// not exist yet is watched for below its nearest existing ancestor, with
+// everything under that.
 void SettingsWatch::Arm(const std::wstring& keyPath) {
     armed_ = false;
     watched_.reset();
