@@ -9,20 +9,14 @@
 #include "AgentTestSupport.h"
 #include "display/CZORPluginMEK.h"
 #include "display/DisplayLibrary.h"
+#include "support/DisplaySimulatorFolder.h"
 
 using OrvexWebAPI::CZORPluginMEK;
 using OrvexWebAPI::DisplayEntryPoints;
 
-namespace {
+using DisplayTesting::SimulatorFolder;
 
-// Windows path of a simulator folder, e.g. SimulatorFolder("full").
-std::wstring SimulatorFolder(const char* name) {
-    std::wstring path = L"Z:";
-    for (const char* c = SIM_DISPLAY_DIR; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    path += L'\\';
-    for (const char* c = name; *c; ++c) path += static_cast<wchar_t>(*c);
-    return path;
-}
+namespace {
 
 bool AllBound(const DisplayEntryPoints& points) {
     bool all = true;

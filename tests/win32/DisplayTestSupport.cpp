@@ -13,14 +13,6 @@ using OrvexWebAPI::UniqueVariant;
 
 namespace DisplayTesting {
 
-std::wstring SimulatorFolder(const char* name) {
-    std::wstring path = L"Z:";
-    for (const char* c = SIM_DISPLAY_DIR; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
-    path += L'\\';
-    for (const char* c = name; *c; ++c) path += static_cast<wchar_t>(*c);
-    return path;
-}
-
 LONG IntProperty(const VARIANT& result, const wchar_t* name) {
     if (result.vt != VT_DISPATCH) return -1;
     UniqueVariant value;

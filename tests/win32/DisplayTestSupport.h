@@ -16,12 +16,10 @@
 #include "DisplaySimulatorInterface.h"
 #include "framework/Owners.h"
 #include "support/ControlTestSite.h"
+#include "support/DisplaySimulatorFolder.h"
 #include "zorActiveX_h.h"
 
 namespace DisplayTesting {
-
-// Windows path of a display simulator folder, e.g. SimulatorFolder("full").
-std::wstring SimulatorFolder(const char* name);
 
 // What a method answered: null, or an object with its codes.
 struct Answer {
