@@ -28,6 +28,8 @@ from selenium.webdriver.chrome.service import Service
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXTENSION = os.path.dirname(HERE)
 ROOT = os.path.dirname(EXTENSION)
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from checks import Failure, check, check_equal  # noqa: E402,F401
 # A name that is no loopback address, mapped to the server: a page that is no secure context.
 INSECURE_NAME = "zor.test"
 CHROMIUM = "/usr/bin/chromium"
@@ -49,20 +51,6 @@ def base64_bytes(text):
 def host_manifest():
     with open(os.path.join(EXTENSION, "host-manifest.json.in"), encoding="utf-8") as f:
         return json.load(f)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def check_equal(actual, expected, what):
-    if actual != expected:
-        raise Failure("%s: %r, expected %r" % (what, actual, expected))
 
 
 def run_cases(cases):

@@ -20,6 +20,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from checks import Failure, check, check_equal  # noqa: E402
+
 SETTINGS_KEY = "HKLM\\Software\\Orvex\\Services\\ZOR"
 PROFILE = "bridge_host"
 PROFILE_KEY = "HKCU\\Software\\ZorSimulators\\Agent\\" + PROFILE
@@ -28,19 +31,6 @@ ORIGIN_FOLDER = "https_bank.example"
 MAX_INPUT = 16 * 1024 * 1024
 MAX_OUTPUT = 1024 * 1024
 TIMEOUT = 30
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def check_equal(actual, expected, what):
-    check(actual == expected, "%s: %r, expected %r" % (what, actual, expected))
 
 
 def frame(message):

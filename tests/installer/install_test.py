@@ -21,6 +21,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "installer"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from checks import Failure, check  # noqa: E402
 import layout  # noqa: E402
 import package  # noqa: E402
 import winereg  # noqa: E402
@@ -34,15 +36,6 @@ INSTALLER_RECORDS = ("software\\classes\\installer\\", "software\\microsoft\\win
                      "software\\microsoft\\windows\\currentversion\\uninstall\\")
 SETTINGS_KEY = layout.SETTINGS_KEY.lower()
 NATIVE_HOST_KEYS = tuple(key.lower() for key in layout.NATIVE_HOST_KEYS)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def step(text):
