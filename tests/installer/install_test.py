@@ -46,6 +46,10 @@ def describe(keys):
     return "\n".join("  %s %s" % (k, keys[k]) for k in sorted(keys, key=str.lower)) or "  (none)"
 
 
+def check_same_registration(expected, actual, what):
+    check(actual == expected, "%s; differs:\n%s" % (what, describe(winereg.changes(expected, actual)[0])))
+
+
 def registration(machine, baseline):
     """What the packages added to the machine hive, without the installer's records."""
     changed, _ = winereg.changes(baseline, machine)
@@ -249,8 +253,7 @@ class InstallTest:
         step("the simulated devices in the folder the setting names")
         self.msiexec_ok("/i", self.windows_path(devices), "/qn")
         installed = self.check_installed(baseline, True, version, "both installed")
-        check(installed == control_only, "both installed: the devices package registers nothing:\n%s" %
-              describe(winereg.changes(control_only, installed)[0]))
+        check_same_registration(control_only, installed, "both installed: the devices package registers nothing")
         self.check_page(True, "both installed")
         self.check_user_files("both installed")
 
@@ -264,8 +267,7 @@ class InstallTest:
         for package in (devices, control):
             self.msiexec_ok("/i", self.windows_path(package), "REINSTALL=ALL", "REINSTALLMODE=amus", "/qn")
         repaired = self.check_installed(baseline, True, version, "repaired")
-        check(repaired == installed, "repaired: the registration as installed; differs:\n%s" %
-              describe(winereg.changes(installed, repaired)[0]))
+        check_same_registration(installed, repaired, "repaired: the registration as installed")
         self.check_page(True, "repaired")
         self.check_user_files("repaired")
 
@@ -275,8 +277,7 @@ class InstallTest:
         self.msiexec_ok("/i", self.windows_path(later_control), "/qn")
         self.msiexec_ok("/i", self.windows_path(later_devices), "/qn")
         upgraded = self.check_installed(baseline, True, later, "upgraded")
-        check(upgraded == installed, "upgraded: the same registration; differs:\n%s" %
-              describe(winereg.changes(installed, upgraded)[0]))
+        check_same_registration(installed, upgraded, "upgraded: the same registration")
         self.check_page(True, "upgraded")
         self.check_user_files("upgraded")
 
