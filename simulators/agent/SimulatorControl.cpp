@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "SettingsCache.h"
 #include "SimulatorInterface.h"
 #include "SimulatorState.h"
 
@@ -31,5 +32,15 @@ extern "C" void TAV_API SIM_Reset() {
     }
 }
 
+extern "C" uint32_t TAV_API SIM_SettingsReadCount() {
+    try {
+        return SettingsReadCount();
+    } catch (...) {
+        return 0;
+    }
+}
+
 static_assert(std::is_same_v<decltype(&SIM_CallCount), SIM_CallCountFn>, "SIM_CallCount signature");
 static_assert(std::is_same_v<decltype(&SIM_Reset), SIM_ResetFn>, "SIM_Reset signature");
+static_assert(std::is_same_v<decltype(&SIM_SettingsReadCount), SIM_SettingsReadCountFn>,
+              "SIM_SettingsReadCount signature");

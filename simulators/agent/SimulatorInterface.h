@@ -1,6 +1,6 @@
 #pragma once
 // What the agent simulator offers beyond the agent's own exports: its status
-// values and two exports for tests, looked up with GetProcAddress.
+// values and the exports for tests, looked up with GetProcAddress.
 
 #include "agent/AgentLibrary.h"
 
@@ -30,6 +30,9 @@ inline constexpr TavStatus kStatusCounterExhausted = 0x32;    // no counter afte
 
 // Calls of the named agent export since load or SIM_Reset, in this library.
 using SIM_CallCountFn = uint32_t(TAV_API*)(const char* exportName);
+// Times the settings were read from the registry since load (SIM_Reset
+// leaves it): once at the first call, then once per change or profile.
+using SIM_SettingsReadCountFn = uint32_t(TAV_API*)();
 // Back to the state after load: not initialised, no instances, sessions,
 // registrations, installed applets or pending events, all counts 0.
 using SIM_ResetFn = void(TAV_API*)();

@@ -3,7 +3,6 @@
 
 #include "AgentSimulatorFixture.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "UniqueCFile.h"
+#include "framework/ExportedFunction.h"
 #include "support/PostedWork.h"
 
 namespace {
@@ -368,34 +368,31 @@ TEST_F(AgentSimulatorTest, ASettingsKeyDeletedAndMadeAgainIsReadAgain) {
     EXPECT_EQ(GenerationSeen(agent_), 3u) << "back to the test's own profile";
 }
 
-// Without a change a call reads no setting, so it costs far less than a call
-// that must read them, here because the profile changes at every call. The
-// quickest of three rounds is compared, so that a busy machine does not decide.
-TEST_F(AgentSimulatorTest, CallsWithoutAChangeDoNotReadTheSettings) {
+// Without a change a call reads no setting; a change of the key or of the
+// profile the process names is read at the next call, once.
+TEST_F(AgentSimulatorTest, SettingsAreReadOncePerChange) {
+    const auto reads = OrvexWebAPI::ExportedFunction<SIM_SettingsReadCountFn>(library_.get(), "SIM_SettingsReadCount");
+    ASSERT_NE(reads, nullptr);
     const std::wstring other = ProfileName() + L"-other";
     WriteGeneration(ProfileKeyPath(), 2);
-    WriteGeneration(std::wstring(ZorSim::kAgentKey) + L"\\" + other, 2);
-    auto quickest = [](auto&& step) {
-        LARGE_INTEGER frequency, start, end;
-        QueryPerformanceFrequency(&frequency);
-        double best = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            QueryPerformanceCounter(&start);
-            for (int i = 0; i < 200; ++i) step(i);
-            QueryPerformanceCounter(&end);
-            best = std::min(best, static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
-        }
-        return best;
-    };
-    const double reading = quickest([&](int i) {
-        SetEnvironmentVariableW(ZorSim::kProfileVariable, (i % 2 ? other : ProfileName()).c_str());
-        EXPECT_EQ(GenerationSeen(agent_), 2u);
-    });
-    SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str());
-    const double unchanged = quickest([&](int) { EXPECT_EQ(GenerationSeen(agent_), 2u); });
+    WriteGeneration(std::wstring(ZorSim::kAgentKey) + L"\\" + other, 3);
+    EXPECT_EQ(GenerationSeen(agent_), 2u);
+    const uint32_t before = reads();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(GenerationSeen(agent_), 2u);
+    EXPECT_EQ(reads(), before) << "calls without a change";
+
+    WriteGeneration(ProfileKeyPath(), 1);
+    EXPECT_EQ(GenerationSeen(agent_), 1u);
+    EXPECT_EQ(GenerationSeen(agent_), 1u);
+    EXPECT_EQ(reads(), before + 1) << "a value changed";
+
+    ASSERT_TRUE(SetEnvironmentVariableW(ZorSim::kProfileVariable, other.c_str()));
+    EXPECT_EQ(GenerationSeen(agent_), 3u);
+    ASSERT_TRUE(SetEnvironmentVariableW(ZorSim::kProfileVariable, ProfileName().c_str()));
+    EXPECT_EQ(GenerationSeen(agent_), 1u);
+    EXPECT_EQ(GenerationSeen(agent_), 1u);
+    EXPECT_EQ(reads(), before + 3) << "the profile named another key and back";
     RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(ZorSim::kAgentKey) + L"\\" + other).c_str());
-    EXPECT_LT(unchanged, reading / 3) << "200 calls: " << unchanged
-                                      << " s, 200 calls that read the settings: " << reading << " s";
 }
 
 // The event thread holds the library: freed by its last user while an event
