@@ -135,14 +135,29 @@ std::vector<uint32_t> OneTo(uint32_t count) {
     return numbers;
 }
 
-// Ends the program when done is not set in time: a wait that never ends.
-DWORD WINAPI Watchdog(void* done) {
-    if (WaitForSingleObject(done, kPatienceMs) == WAIT_OBJECT_0) return 0;
-    std::fprintf(stderr, "the agent's callback waited for the delivery it ran inside\n");
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return 1;
-}
+// Ends the program when it is not stood down (by going out of scope) in
+// time: a wait that never ends must fail the test, not hang it.
+class Watchdog {
+public:
+    Watchdog() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this] { Watch(); }) {}
+    ~Watchdog() {
+        SetEvent(done_.get());
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void Watch() const {
+        if (!done_ || WaitForSingleObject(done_.get(), kPatienceMs) == WAIT_OBJECT_0) return;
+        std::fprintf(stderr, "the agent's callback waited for the delivery it ran inside\n");
+        std::fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+    }
+
+    OrvexWebAPI::UniqueEvent done_;
+    std::thread thread_;
+};
 
 // Fires at the registration of app made by plugin: by name on a
 // second-generation agent, by the control's instance on a third.
@@ -263,15 +278,11 @@ TEST_P(AgentEvents, AnEventFiredFromInsideADeliveryDoesNotWaitForIt) {
     };
     ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
     ASSERT_EQ(Register(page.plugin.Get(), L"inside", sink).plugin, 0);
-    // A watchdog: a wait for itself never ends, and the test must say so.
-    const HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    const HANDLE watchdog = CreateThread(nullptr, 0, Watchdog, finished, 0, nullptr);
-    ASSERT_EQ(Fire(page.plugin.Get(), L"inside", 1, ZorSim::kFireNumbered), kTavOk);
-    EXPECT_TRUE(PumpUntil([&] { return sink.events.size() >= 2; }, kPatienceMs));
-    SetEvent(finished);
-    WaitForSingleObject(watchdog, INFINITE);
-    CloseHandle(watchdog);
-    CloseHandle(finished);
+    {
+        const Watchdog watchdog;
+        ASSERT_EQ(Fire(page.plugin.Get(), L"inside", 1, ZorSim::kFireNumbered), kTavOk);
+        EXPECT_TRUE(PumpUntil([&] { return sink.events.size() >= 2; }, kPatienceMs));
+    }
     // A wait that gave up after its bound shows as a call that took that long.
     EXPECT_LT(innerMs, 2000u) << "the agent's callback waited for the delivery it ran inside";
     ASSERT_EQ(sink.events.size(), 2u);
