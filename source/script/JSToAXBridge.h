@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/ModuleLock.h"
 #include "script/JSObject.h"
 #include "script/ValueMembers.h"
 
@@ -48,6 +49,7 @@ private:
     VARIANT Hand(const JSObject& member);
     JSObject& OwnNode();
 
+    ModuleHold module_;
     // Apartment-threaded: only the page's thread touches the count.
     LONG references_ = 1;
     // The tree is shared with the bridges handed out for the values nested in

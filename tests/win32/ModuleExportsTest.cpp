@@ -112,6 +112,25 @@ TEST_F(ModuleExportsTest, UnloadFollowsClassObjectControlsAndServerLocks) {
     EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
+// Script may keep a result after the page let go of the control; the module
+// must stay loaded while it does, or the next read of it runs unmapped code.
+TEST_F(ModuleExportsTest, AResultObjectKeepsTheModuleLoaded) {
+    ComPtr<IDispatch> result;
+    {
+        ComPtr<IzorPlugin> control;
+        ASSERT_EQ(Factory()->CreateInstance(nullptr, IID_IzorPlugin, &control), S_OK);
+        UniqueVariant answer;
+        ASSERT_EQ(control->tavGetVersion(answer.get()), S_OK);
+        ASSERT_EQ(answer->vt, VT_DISPATCH);
+        result = answer->pdispVal;
+    }
+    EXPECT_EQ(canUnloadNow_(), S_FALSE);
+    UniqueVariant code;
+    EXPECT_EQ(ZorTest::ReadProperty(result.Get(), L"pluginRetCode", code), S_OK);
+    result.Reset();
+    EXPECT_EQ(canUnloadNow_(), S_OK);
+}
+
 TEST_F(ModuleExportsTest, CreationRefusesBadArguments) {
     ComPtr<IClassFactory> factory = Factory();
     ASSERT_TRUE(factory);
