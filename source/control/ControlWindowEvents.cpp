@@ -4,6 +4,7 @@
 // focus.
 #include "control/zorPlugin.h"
 #include "events/AgentEventState.h"
+#include "events/DisplayEvents.h"
 #include "events/WindowRegistry.h"
 
 namespace OrvexWebAPI {
@@ -26,13 +27,14 @@ void CzorPlugin::OnWindowCreated() {
     ForgetAgentGeneration();
 }
 
-// The messages posted to the window went with it; their payloads go now.
-// Leaving first, so that an agent thread that found the window before can
-// keep nothing for it after the drop.
+// The messages posted to the window went with it; their payloads and counts
+// go now. Leaving first, so that a library thread that found the window
+// before can keep nothing for it after the drop.
 void CzorPlugin::LeaveWindowRegistry() noexcept {
     if (display_window_ == nullptr) return;
     WindowRegistry::Leave(display_window_, this);
     AgentEventState::Outbox().DropWindow(display_window_);
+    DropDisplayEvents(display_window_);
 }
 
 void CzorPlugin::OnWindowMoved() { RepaintIfImageShown(); }

@@ -144,7 +144,7 @@ private:
 
     // The window's life (control/ControlWindowEvents.cpp).
     void OnWindowCreated() override;
-    // Also drops the agent events still waiting for the window; never throws.
+    // Also drops the events still waiting for the window; never throws.
     void LeaveWindowRegistry() noexcept;
     void OnWindowMoved() override;
     void OnWindowSized() override;

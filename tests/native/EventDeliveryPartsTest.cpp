@@ -11,11 +11,13 @@
 #include "events/AgentRouteTable.h"
 #include "events/EventOutbox.h"
 #include "events/EventPayload.h"
+#include "events/PendingDisplayEvents.h"
 #include "events/PostRetry.h"
 
 using OrvexWebAPI::AgentRouteTable;
 using OrvexWebAPI::EventOutbox;
 using OrvexWebAPI::EventPayload;
+using OrvexWebAPI::PendingDisplayEvents;
 using OrvexWebAPI::PostOutcome;
 using OrvexWebAPI::PostWithRetry;
 
@@ -105,6 +107,24 @@ TEST_F(Outbox, HeldBackPayloadsComeOutInArrivalOrderPerThread) {
     const auto other = outbox_.TakeDeferred(8);
     ASSERT_NE(other.payload, nullptr);
     EXPECT_EQ(other.window, B);
+}
+
+// Each display event posted is taken once, by a message to its own window;
+// any further message (another program's) takes nothing.
+TEST(PendingDisplayEvents, EachEventIsTakenOnceForItsWindowAndAClosedWindowCountsNone) {
+    PendingDisplayEvents pending;
+    const auto open = [] { return true; };
+    ASSERT_TRUE(pending.Add(A, open));
+    ASSERT_TRUE(pending.Add(A, open));
+    ASSERT_TRUE(pending.Add(B, open));
+    EXPECT_FALSE(pending.Add(B, [] { return false; })) << "a window that has gone";
+    EXPECT_TRUE(pending.Take(A));
+    EXPECT_TRUE(pending.Take(A));
+    EXPECT_FALSE(pending.Take(A)) << "a message beyond the events posted";
+    pending.DropWindow(B);
+    EXPECT_FALSE(pending.Take(B)) << "an event whose window was dropped";
+    EXPECT_TRUE(pending.Add(B, open));
+    EXPECT_TRUE(pending.Take(B));
 }
 
 TEST(EventPayloadName, ScriptSeesAtMost32BytesWhileTheRouteKeepsTheWholeName) {
