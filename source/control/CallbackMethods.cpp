@@ -85,8 +85,7 @@ void CzorPlugin::UnRegisterAgentEvents(const char* appID, JSObject& result) {
 }
 
 // Registrations made without an initialisation of this control's own (another
-// control holds the agent) are ended with the agent here; then the routes go,
-// and the payloads still waiting for this control's window.
+// control holds the agent) are ended with the agent here; then the routes go.
 void CzorPlugin::LetGoOfAgentEvents() noexcept {
     if (AgentEventState::OwnerHasRoutes(this)) {
         try {
@@ -99,7 +98,6 @@ void CzorPlugin::LetGoOfAgentEvents() noexcept {
         }
         ReleaseEventMap(*this);
     }
-    if (display_window_ != nullptr) AgentEventState::Outbox().DropWindow(display_window_);
 }
 
 // The slots are emptied before their functions go: releasing one may end

@@ -1,7 +1,10 @@
-// The control's window: entering the window registry when it is made, and
-// the redraw of a protected image when the window is drawn, moved, resized
-// or gains the focus.
+// The control's window: entering the window registry when it is made and
+// leaving it when the window is replaced or the control goes, and the redraw
+// of a protected image when the window is drawn, moved, resized or gains the
+// focus.
 #include "control/zorPlugin.h"
+#include "events/AgentEventState.h"
+#include "events/DisplayEvents.h"
 #include "events/WindowRegistry.h"
 
 namespace OrvexWebAPI {
@@ -9,7 +12,7 @@ namespace OrvexWebAPI {
 void CzorPlugin::OnWindowCreated() {
     const HWND window = Window();
     // A window made before (deactivated, then activated again) is gone.
-    if (display_window_ != nullptr && display_window_ != window) WindowRegistry::Leave(display_window_, this);
+    LeaveWindowRegistry();
     WindowRegistry::Enter(window, GetParent(window), this);
     display_window_ = window;
     // An image shown in a window made before is gone with it. The session and
@@ -22,6 +25,16 @@ void CzorPlugin::OnWindowCreated() {
     // them would leave the process-wide count above 0 for good and the agent
     // never deinitialised.
     ForgetAgentGeneration();
+}
+
+// The messages posted to the window went with it; their payloads and counts
+// go now. Leaving first, so that a library thread that found the window
+// before can keep nothing for it after the drop.
+void CzorPlugin::LeaveWindowRegistry() noexcept {
+    if (display_window_ == nullptr) return;
+    WindowRegistry::Leave(display_window_, this);
+    AgentEventState::Outbox().DropWindow(display_window_);
+    DropDisplayEvents(display_window_);
 }
 
 void CzorPlugin::OnWindowMoved() { RepaintIfImageShown(); }

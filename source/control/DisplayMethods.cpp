@@ -77,15 +77,18 @@ STDMETHODIMP CzorPlugin::mekCreateStdImage(LONG ImageType, ULONG ImageId, BSTR I
     });
 }
 
-// b64EncToken and TokenFileName may be absent; without any of the others the answer is null.
+// b64EncToken and TokenFileName may be missing; without any of the others the
+// answer is null. An empty text is none: an empty session identifier or setup
+// message is no bytes of the channel setup frame.
 STDMETHODIMP CzorPlugin::mekProcessRemoteMekMessage(BSTR SessionId, ULONG ImageId, BSTR ChannelSetupMessage,
                                                     BSTR b64EncToken, BSTR TokenFileName, BSTR RemoteMekBuffer,
                                                     BSTR FramePosition, BSTR ImageSize, VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) {
+        if (SessionId == nullptr || ChannelSetupMessage == nullptr || RemoteMekBuffer == nullptr ||
+            FramePosition == nullptr || ImageSize == nullptr)
+            return;
         const ArgText identifier(SessionId), setup(ChannelSetupMessage), token(b64EncToken), tokenFile(TokenFileName),
             frame(RemoteMekBuffer), position(FramePosition), size(ImageSize);
-        if (!identifier.present() || !setup.present() || !frame.present() || !position.present() || !size.present())
-            return;
         RemoteSessionRequest request;
         request.frame = frame.get();
         request.frameLength = frame.str().size();

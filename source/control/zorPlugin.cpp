@@ -5,7 +5,6 @@
 #include "control/AgentInitCounter.h"
 #include "control/ProductVersion.h"
 #include "events/DisplayHooks.h"
-#include "events/WindowRegistry.h"
 #include "framework/AggregatedComObject.h"
 #include "framework/ComObject.h"
 #include "platform/DebugLog.h"
@@ -46,7 +45,7 @@ void CzorPlugin::FinalRelease() {
     display_state_ = DisplayState{};
     image_shown_ = 0;
     DisplayHooks::Release(this);
-    if (display_window_ != nullptr) WindowRegistry::Leave(display_window_, this);
+    LeaveWindowRegistry();
     if (display_) display_->Unload();
     display_.reset();
     if (AgentInitCount() != 0) TavDeInitAtRelease();

@@ -144,6 +144,8 @@ private:
 
     // The window's life (control/ControlWindowEvents.cpp).
     void OnWindowCreated() override;
+    // Also drops the events still waiting for the window; never throws.
+    void LeaveWindowRegistry() noexcept;
     void OnWindowMoved() override;
     void OnWindowSized() override;
     void OnFocusGained() override;
@@ -176,7 +178,7 @@ private:
     // initialisations it holds, the library's last one deinitialising it;
     // never throws.
     void CloseDisplayAtRelease() noexcept;
-    // The registrations and waiting events this control still has go with it
+    // The registrations this control still has go with it
     // (control/CallbackMethods.cpp); never throws.
     void LetGoOfAgentEvents() noexcept;
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).

@@ -27,11 +27,14 @@ PostOutcome PostOnce(HWND window, uint32_t key) {
 }
 
 // The payload stays in the outbox from before the post until the page's
-// thread takes it; a post that fails takes it back.
-void Post(HWND window, std::unique_ptr<EventPayload> payload) {
+// thread takes it; a post that fails takes it back. The control may have let
+// go of the window while this thread waited: nothing is kept for it then.
+void Post(const void* owner, HWND window, std::unique_ptr<EventPayload> payload) {
     EventOutbox& outbox = AgentEventState::Outbox();
     DeliveryBusy::WaitUntilClear(kDeliveryWaitMs);
-    const uint32_t key = outbox.Put(window, std::move(payload));
+    const uint32_t key =
+        outbox.Put(window, std::move(payload), [&] { return WindowRegistry::WindowOfControl(owner) == window; });
+    if (key == 0) return;
     if (PostWithRetry([&] { return PostOnce(window, key); }, [] { Sleep(1); }, kFullQueueRetry)) {
         DebugLog(true, kTag, "%s\n", "CallbackEvent Exit");
         return;
@@ -41,7 +44,7 @@ void Post(HWND window, std::unique_ptr<EventPayload> payload) {
 
 void Route(const void* owner, std::unique_ptr<EventPayload> payload) {
     const HWND window = WindowRegistry::WindowOfControl(owner);
-    if (window != nullptr) Post(window, std::move(payload));
+    if (window != nullptr) Post(owner, window, std::move(payload));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "events/PendingDisplayEvents.h"
+#include "events/WindowRegistry.h"
+
 namespace OrvexWebAPI {
 
 namespace {
@@ -19,6 +22,23 @@ uint32_t WordAt(const uint8_t* record, size_t offset) {
     return word;
 }
 
+PendingDisplayEvents& Pending() {
+    static PendingDisplayEvents pending;
+    return pending;
+}
+
+// Counted before the post: the page's thread may take the message before
+// PostMessageA returns.
+void Post(HWND window) noexcept {
+    try {
+        if (!Pending().Add(window, [window] { return WindowRegistry::Holds(window); })) return;
+    } catch (...) {
+        // Memory exhausted: this event is dropped.
+        return;
+    }
+    if (!PostMessageA(window, kDisplayEventMessage, 0, 0)) Pending().Take(window);
+}
+
 }  // namespace
 
 uint32_t MEK_API OnDisplayEvent(const void* eventRecord) {
@@ -27,8 +47,12 @@ uint32_t MEK_API OnDisplayEvent(const void* eventRecord) {
     const uint32_t status = WordAt(record, kStatusOffset);
     if ((record[0] & kEventFlags) == 0 || (status != kStatusOk && status != kStatusInputReady)) return 0;
     const HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(WordAt(record, kWindowOffset)));
-    PostMessageA(window, kDisplayEventMessage, 0, 0);
+    Post(window);
     return 1;
 }
+
+bool TakeDisplayEvent(HWND window) { return Pending().Take(window); }
+
+void DropDisplayEvents(HWND window) { Pending().DropWindow(window); }
 
 }  // namespace OrvexWebAPI

@@ -14,8 +14,6 @@ namespace {
 
 LRESULT PassOn(int code, WPARAM wParam, LPARAM lParam) { return CallNextHookEx(nullptr, code, wParam, lParam); }
 
-// A peek that leaves the message queued sees it again when it is removed:
-// the event is delivered once, at the removal.
 void DeliverDisplayEvent(HWND window) noexcept {
     try {
         const ControlRef control = WindowRegistry::ControlOfWindow(window);
@@ -68,8 +66,11 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM lParam) {
 LRESULT CALLBACK GetMessageHookProc(int code, WPARAM removal, LPARAM lParam) {
     const MSG* message = reinterpret_cast<const MSG*>(lParam);
     if (code != HC_ACTION || message == nullptr) return PassOn(code, removal, lParam);
+    // A peek that leaves the message queued sees it again when it is removed:
+    // the event is delivered once, at the removal. A message that no display
+    // event posted (another program's) calls nothing.
     if (message->message == kDisplayEventMessage) {
-        if (removal == PM_REMOVE) DeliverDisplayEvent(message->hwnd);
+        if (removal == PM_REMOVE && TakeDisplayEvent(message->hwnd)) DeliverDisplayEvent(message->hwnd);
     }
     return PassOn(code, removal, lParam);
 }

@@ -5,8 +5,10 @@
 
 namespace OrvexWebAPI {
 
-uint32_t EventOutbox::Put(const void* window, std::unique_ptr<EventPayload> payload) {
+uint32_t EventOutbox::Put(const void* window, std::unique_ptr<EventPayload> payload,
+                          const std::function<bool()>& windowOpen) {
     std::lock_guard<std::mutex> hold(lock_);
+    if (!windowOpen()) return 0;
     uint32_t key = last_key_ + 1;
     // Keys wrap after four billion events; a key still waiting is not reused.
     while (key == 0 || posted_.count(key) != 0) ++key;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,9 +31,12 @@ public:
         std::unique_ptr<EventPayload> payload;
     };
 
-    // Keeps the payload for a message to window; answers the key the message
-    // carries (never 0). Throws std::bad_alloc, the payload then freed.
-    uint32_t Put(const void* window, std::unique_ptr<EventPayload> payload);
+    // Keeps the payload for a message to window when windowOpen() holds,
+    // asked under the lock: a window closes before its payloads are dropped,
+    // so none is kept for it after the drop. Answers the key the message
+    // carries (never 0), or 0 for a closed window, the payload then freed.
+    // Throws std::bad_alloc, the payload then freed.
+    uint32_t Put(const void* window, std::unique_ptr<EventPayload> payload, const std::function<bool()>& windowOpen);
     // The payload of key, once, and only for the window it was put for.
     std::unique_ptr<EventPayload> Take(uint32_t key, const void* window);
 

@@ -99,6 +99,12 @@ HWND WindowOfControl(const void* control) {
     return nullptr;
 }
 
+bool Holds(HWND window) {
+    Tables& tables = Registry();
+    std::lock_guard<SlimLock> guard(tables.lock);
+    return tables.ControlsByWindow.count(window) != 0;
+}
+
 }  // namespace WindowRegistry
 
 }  // namespace OrvexWebAPI

@@ -59,6 +59,8 @@ ControlRef ControlOfWindowOrParent(HWND window);
 HWND WindowOfParent(HWND parent);
 // The window control is entered with, or null; control is not reached.
 HWND WindowOfControl(const void* control);
+// Whether some control is entered with window; no control is reached.
+bool Holds(HWND window);
 
 }  // namespace WindowRegistry
 

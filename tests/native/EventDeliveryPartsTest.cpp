@@ -2,18 +2,22 @@
 // table and the retry of a post into a full queue.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "events/AgentRouteTable.h"
 #include "events/EventOutbox.h"
 #include "events/EventPayload.h"
+#include "events/PendingDisplayEvents.h"
 #include "events/PostRetry.h"
 
 using OrvexWebAPI::AgentRouteTable;
 using OrvexWebAPI::EventOutbox;
 using OrvexWebAPI::EventPayload;
+using OrvexWebAPI::PendingDisplayEvents;
 using OrvexWebAPI::PostOutcome;
 using OrvexWebAPI::PostWithRetry;
 
@@ -28,6 +32,8 @@ std::unique_ptr<EventPayload> Payload(const char* name, uint8_t byte = 1) {
     return std::make_unique<EventPayload>(name, &byte, 1, 2);
 }
 
+bool Open() { return true; }
+
 class Outbox : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -38,7 +44,7 @@ protected:
 };
 
 TEST_F(Outbox, AKeyIsTakenOnceAndOnlyForItsWindow) {
-    const uint32_t key = outbox_.Put(A, Payload("a"));
+    const uint32_t key = outbox_.Put(A, Payload("a"), Open);
     EXPECT_NE(key, 0u);
     EXPECT_EQ(outbox_.Take(key, B), nullptr) << "another window's message";
     EXPECT_EQ(outbox_.Take(key + 1, A), nullptr) << "a key never given";
@@ -46,6 +52,24 @@ TEST_F(Outbox, AKeyIsTakenOnceAndOnlyForItsWindow) {
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->AppName(), "a");
     EXPECT_EQ(outbox_.Take(key, A), nullptr) << "taken twice";
+}
+
+// The window's registration is asked under the outbox's lock: a drop for
+// the window waits for the put that found it open, and takes its payload.
+TEST_F(Outbox, NothingIsKeptForAClosedWindowAndADropWaitsForAPutUnderWay) {
+    EXPECT_EQ(outbox_.Put(A, Payload("late"), [] { return false; }), 0u);
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
+
+    std::thread dropper;
+    const uint32_t key = outbox_.Put(A, Payload("racing"), [&] {
+        dropper = std::thread([&] { outbox_.DropWindow(A); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return true;
+    });
+    dropper.join();
+    EXPECT_NE(key, 0u);
+    EXPECT_EQ(outbox_.Take(key, A), nullptr);
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
 }
 
 struct Dropping {
@@ -62,10 +86,10 @@ TEST_F(Outbox, DroppingFreesWhatWaits) {
     };
     for (const Dropping& c : cases) {
         SCOPED_TRACE(c.name);
-        outbox_.Put(A, Payload("a"));
-        const uint32_t held = outbox_.Put(A, Payload("held"));
+        outbox_.Put(A, Payload("a"), Open);
+        const uint32_t held = outbox_.Put(A, Payload("held"), Open);
         outbox_.Defer(7, EventOutbox::Parcel{A, outbox_.Take(held, A)});
-        outbox_.Put(B, Payload("b"));
+        outbox_.Put(B, Payload("b"), Open);
         ASSERT_EQ(EventPayload::Outstanding(), 3);
         c.drop(outbox_);
         EXPECT_EQ(EventPayload::Outstanding(), c.left);
@@ -83,6 +107,24 @@ TEST_F(Outbox, HeldBackPayloadsComeOutInArrivalOrderPerThread) {
     const auto other = outbox_.TakeDeferred(8);
     ASSERT_NE(other.payload, nullptr);
     EXPECT_EQ(other.window, B);
+}
+
+// Each display event posted is taken once, by a message to its own window;
+// any further message (another program's) takes nothing.
+TEST(PendingDisplayEvents, EachEventIsTakenOnceForItsWindowAndAClosedWindowCountsNone) {
+    PendingDisplayEvents pending;
+    const auto open = [] { return true; };
+    ASSERT_TRUE(pending.Add(A, open));
+    ASSERT_TRUE(pending.Add(A, open));
+    ASSERT_TRUE(pending.Add(B, open));
+    EXPECT_FALSE(pending.Add(B, [] { return false; })) << "a window that has gone";
+    EXPECT_TRUE(pending.Take(A));
+    EXPECT_TRUE(pending.Take(A));
+    EXPECT_FALSE(pending.Take(A)) << "a message beyond the events posted";
+    pending.DropWindow(B);
+    EXPECT_FALSE(pending.Take(B)) << "an event whose window was dropped";
+    EXPECT_TRUE(pending.Add(B, open));
+    EXPECT_TRUE(pending.Take(B));
 }
 
 TEST(EventPayloadName, ScriptSeesAtMost32BytesWhileTheRouteKeepsTheWholeName) {

@@ -312,9 +312,16 @@ void Deactivate(Page& page) {
 
 TEST_P(AgentEvents, EventsWhoseWayIsGoneAreFreedUndelivered) {
     const auto unregister = [](Page& page) { EXPECT_EQ(Unregister(page.plugin.Get(), L"gone").plugin, 0); };
+    const HWND host = host_->get();
+    const auto madeAgain = [host](Page& page) {
+        Deactivate(page);
+        EXPECT_HRESULT_SUCCEEDED(
+            page.object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, page.site.Get(), 0, host, &kPlace));
+    };
     const Vanishing cases[] = {
         {"route removed, hook kept", true, unregister, true},
         {"window destroyed", true, Deactivate, false},
+        {"window made again", true, madeAgain, true},
         {"last route removed, hook gone", false, unregister, true},
         {"agent deinitialised", false,
          [](Page& page) { EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0); }, true},

@@ -134,12 +134,34 @@ TEST_F(DisplayEvents, SeveralRecordsFromTheLibrarysThreadEachArriveOnce) {
 // event message twice; the function is called once.
 TEST_F(DisplayEvents, AMessagePeekedBeforeItIsTakenCallsTheFunctionOnce) {
     ASSERT_TRUE(SetCallback());
-    ASSERT_TRUE(PostMessageA(window_, OrvexWebAPI::kDisplayEventMessage, 0, 0));
+    ASSERT_EQ(fire_(36, 1, 1, 0), kMekOk);
     MSG message;
-    ASSERT_TRUE(PeekMessageW(&message, window_, 0, 0, PM_NOREMOVE));
-    ASSERT_TRUE(PeekMessageW(&message, window_, 0, 0, PM_NOREMOVE));
+    const auto queued = [&] {
+        return PeekMessageW(&message, window_, OrvexWebAPI::kDisplayEventMessage, OrvexWebAPI::kDisplayEventMessage,
+                            PM_NOREMOVE) != FALSE;
+    };
+    const ULONGLONG start = GetTickCount64();
+    while (!queued() && GetTickCount64() - start < 5000) Sleep(1);
+    ASSERT_TRUE(queued());
+    EXPECT_TRUE(sink_.events.empty());
     ZorTest::PumpFor(50);
     EXPECT_EQ(sink_.events.size(), 1u);
+}
+
+// The message carries nothing: any program on the desktop can post one to
+// the control's window. Only those the library's events posted call the
+// function.
+TEST_F(DisplayEvents, AMessageNoLibraryEventPostedCallsNothing) {
+    ASSERT_TRUE(SetCallback());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageA(window_, OrvexWebAPI::kDisplayEventMessage, 0, 0));
+    ZorTest::PumpFor(100);
+    EXPECT_TRUE(sink_.events.empty());
+    ASSERT_EQ(fire_(36, 1, 1, 0), kMekOk);
+    EXPECT_TRUE(ZorTest::PumpUntil([&] { return !sink_.events.empty(); }, 5000));
+    ASSERT_TRUE(PostMessageA(window_, OrvexWebAPI::kDisplayEventMessage, 0, 0));
+    ZorTest::PumpFor(100);
+    ASSERT_EQ(sink_.events.size(), 1u);
+    EXPECT_EQ(sink_.events[0].callback, 0);
 }
 
 // Without a display-events function nothing is called and the message goes on

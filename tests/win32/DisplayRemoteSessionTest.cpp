@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,18 +69,20 @@ std::wstring FrameText(const std::vector<uint8_t>& channel, COLORREF colour, int
         ZorSimDisplay::EncodeRemoteFrame(frame, ZorSimDisplay::StreamKeyFor(channel.data(), channel.size())));
 }
 
+// Each text missing when none.
 struct RemoteArguments {
-    std::wstring identifier = L"YWJj";         // "abc"
-    std::wstring setup = L"MDEyMzQ1Njc4OQ==";  // "0123456789"
+    std::optional<std::wstring> identifier = L"YWJj";         // "abc"
+    std::optional<std::wstring> setup = L"MDEyMzQ1Njc4OQ==";  // "0123456789"
     const wchar_t* token = nullptr;
     const wchar_t* tokenFile = nullptr;
-    std::wstring frame;
+    std::optional<std::wstring> frame = L"";
     const wchar_t* position = L"{20,30}";
     const wchar_t* size = L"{8,4}";
     ULONG imageId = 41;
 };
 
 BSTR Text(const wchar_t* text) { return text != nullptr ? SysAllocString(text) : nullptr; }
+BSTR Text(const std::optional<std::wstring>& text) { return text ? SysAllocString(text->c_str()) : nullptr; }
 
 COLORREF PixelAt(HWND window, int x, int y) {
     const HDC dc = GetDC(window);
@@ -113,9 +117,8 @@ protected:
     }
 
     void Remote(const RemoteArguments& a, UniqueVariant& result) {
-        UniqueBstr identifier(SysAllocString(a.identifier.c_str())), setup(SysAllocString(a.setup.c_str())),
-            token(Text(a.token)), tokenFile(Text(a.tokenFile)), frame(SysAllocString(a.frame.c_str())),
-            position(Text(a.position)), size(Text(a.size));
+        UniqueBstr identifier(Text(a.identifier)), setup(Text(a.setup)), token(Text(a.token)),
+            tokenFile(Text(a.tokenFile)), frame(Text(a.frame)), position(Text(a.position)), size(Text(a.size));
         ASSERT_HRESULT_SUCCEEDED((*control_)->mekProcessRemoteMekMessage(identifier.get(), a.imageId, setup.get(),
                                                                          token.get(), tokenFile.get(), frame.get(),
                                                                          position.get(), size.get(), result.get()));
@@ -243,6 +246,69 @@ TEST_F(DisplayRemote, TheSequenceStopsWhereItsDataRunsOut) {
         EXPECT_FALSE(HooksInstalled());
         EXPECT_EQ(device.shownImages, 0u);
         EXPECT_EQ(Repaint().fnRetCode, 34);
+    }
+}
+
+// An empty text is none: the sequence goes on without it, up to where the
+// device's answers end it. Each case in a session of its own, since a run
+// that ends early leaves its image released.
+TEST_F(DisplayRemote, AnEmptyTextIsNoneAndTheSequenceGoesOnWithoutIt) {
+    const std::vector<uint8_t> standard = ChannelFrame("abc", "0123456789", "");
+    const struct {
+        const char* name;
+        std::function<void(RemoteArguments&)> empty;
+        std::vector<uint8_t> channel;
+        LONG fnRetCode;
+        uint32_t keys, frames;
+    } cases[] = {
+        {"setup message", [](RemoteArguments& a) { a.setup = L""; }, ChannelFrame("abc", "", ""), 0, 1, 1},
+        // The device answers no stream key to a channel without an identifier.
+        {"session identifier", [](RemoteArguments& a) { a.identifier = L""; }, ChannelFrame("", "0123456789", ""), 34,
+         0, 0},
+        {"both", [](RemoteArguments& a) { a.identifier = a.setup = L""; }, ChannelFrame("", "", ""), 34, 0, 0},
+        {"frame", [](RemoteArguments& a) { a.frame = L""; }, standard, ZorSimDisplay::kMalformedFrame, 1, 1},
+        {"frame position", [](RemoteArguments& a) { a.position = L""; }, standard, 34, 1, 0},
+        {"image size", [](RemoteArguments& a) { a.size = L""; }, standard, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseControl();
+        OpenControl(kPlace, PageMoniker());
+        RemoteArguments arguments;
+        arguments.frame = FrameText(c.channel, RGB(0x10, 0x20, 0x30));
+        c.empty(arguments);
+        const ZorSimDisplayView before = Device();
+        const Answer answer = Remote(arguments);
+        EXPECT_EQ(answer.pluginRetCode, 0);
+        EXPECT_EQ(answer.fnRetCode, c.fnRetCode);
+        const ZorSimDisplayView device = Device();
+        EXPECT_EQ(device.sendRecvCalls - before.sendRecvCalls, 1u);
+        ASSERT_EQ(device.lastInputLength, c.channel.size());
+        EXPECT_EQ(std::vector<uint8_t>(device.lastInput, device.lastInput + c.channel.size()), c.channel);
+        EXPECT_EQ(device.streamKeyCalls - before.streamKeyCalls, c.keys);
+        EXPECT_EQ(device.frameCalls - before.frameCalls, c.frames);
+    }
+}
+
+TEST_F(DisplayRemote, AMissingRequiredTextAnswersNullAndCallsNothing) {
+    const struct {
+        const char* name;
+        std::function<void(RemoteArguments&)> drop;
+    } cases[] = {
+        {"session identifier", [](RemoteArguments& a) { a.identifier.reset(); }},
+        {"setup message", [](RemoteArguments& a) { a.setup.reset(); }},
+        {"frame", [](RemoteArguments& a) { a.frame.reset(); }},
+        {"frame position", [](RemoteArguments& a) { a.position = nullptr; }},
+        {"image size", [](RemoteArguments& a) { a.size = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteArguments arguments;
+        arguments.frame = FrameText(ChannelFrame("abc", "0123456789", ""), RGB(0x10, 0x20, 0x30));
+        c.drop(arguments);
+        const uint32_t before = Device().sendRecvCalls;
+        EXPECT_TRUE(Remote(arguments).isNull);
+        EXPECT_EQ(Device().sendRecvCalls, before);
     }
 }
 
