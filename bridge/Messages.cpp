@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "ShortenedText.h"
+
 using nlohmann::json;
 
 namespace {
@@ -11,6 +13,9 @@ namespace {
 // A message needs three levels (the message, its arguments, a callback);
 // values nested without end would only cost stack where they are copied.
 constexpr int kMaxDepth = 16;
+// Even escaped (six bytes for a control character), an error this long stays
+// far within the browser's limit of 1 MiB.
+constexpr std::size_t kMaxErrorText = 64 * 1024;
 
 struct TooDeep {};
 
@@ -81,7 +86,8 @@ Request ReadCall(const json& message) {
     if (args == message.end() || !args->is_array()) return BadRequest{id, "a call needs an \"args\" array"};
     call.args.resize(args->size());
     for (std::size_t i = 0; i < args->size(); ++i) {
-        if (auto error = ReadArgument((*args)[i], i, call.args[i])) return BadRequest{id, call.method + ": " + *error};
+        if (auto error = ReadArgument((*args)[i], i, call.args[i]))
+            return BadRequest{id, EchoedName(call.method) + ": " + *error};
     }
     return call;
 }
@@ -100,7 +106,7 @@ Request ReadRequest(const json& message) {
     if (type == "call") return ReadCall(message);
     if (type == "open") return ReadOpen(message);
     if (type == "close") return CloseRequest{};
-    return BadRequest{IdOf(message), "unknown message type \"" + type + "\""};
+    return BadRequest{IdOf(message), "unknown message type \"" + EchoedName(type) + "\""};
 }
 
 }  // namespace
@@ -131,7 +137,8 @@ std::string ResultMessage(std::int64_t id, const json& value) {
 }
 
 std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error) {
-    return Text(json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", error}});
+    return Text(
+        json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", Shortened(error, kMaxErrorText)}});
 }
 
 std::string CallbackMessage(const std::string& page, const std::string& handle, const json& args) {

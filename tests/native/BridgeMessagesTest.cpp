@@ -83,6 +83,32 @@ TEST(BridgeMessages, NestingWithoutEndIsRefused) {
     EXPECT_EQ(Refused(deep).error, "the message nests deeper than 16 levels");
 }
 
+// The browser drops a host whose message is over 1 MiB, so an error repeats
+// no more than a prefix of what the page sent, however long.
+TEST(BridgeMessages, ErrorsStayShortWhateverThePageSent) {
+    const std::string name(2000000, 'm');
+    const std::string shortName = std::string(64, 'm') + "\xE2\x80\xA6 (2000000 bytes in all)";
+    const struct {
+        std::string frame;
+        std::string error;
+    } cases[] = {
+        {"{\"type\":\"" + name + "\",\"id\":3}", "unknown message type \"" + shortName + "\""},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"" + name + "\",\"args\":[[2]]}",
+         shortName + ": argument 1 is array: only strings, numbers, booleans, null and callbacks are passed"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Refused(c.frame).error, c.error);
+
+    // The reader's own account of a syntax error repeats the token it stopped in.
+    const BadRequest broken = Refused("\"" + std::string(2000000, 's') + "\x01\"");
+    EXPECT_EQ(broken.error.rfind("the message is no JSON: ", 0), 0u);
+    EXPECT_LT(ErrorMessage(std::nullopt, broken.error).size(), 70000u);
+
+    const std::string controls(2000000, '\x01');
+    EXPECT_LT(ErrorMessage(7, controls).size(), 400000u);
+    EXPECT_EQ(json::parse(ErrorMessage(7, controls))["error"].get<std::string>().substr(65536),
+              "\xE2\x80\xA6 (2000000 bytes in all)");
+}
+
 TEST(BridgeMessages, AnswersAreJsonObjectsInUtf8) {
     EXPECT_EQ(json::parse(OpenedMessage("7:0")), (json{{"type", "opened"}, {"page", "7:0"}}));
     const json value = {{"pluginRetCode", 0}, {"tokenFileNames", {"a", "\xC3\xBC"}}};
