@@ -309,6 +309,8 @@ def framing(args, machine):
         ({"type": "call", "id": "21", "method": "getVersion", "args": []}, None, "a call needs an integer \"id\""),
         (b"{\"type\":\"call\",\"id\":22,\"method\":\"getVersion\",\"args\":[1e400]}", None,
          "the message is no JSON"),
+        ({"type": "call", "id": 25, "method": "mekInit", "args": [1, [[[[[[[[[[[[[[[[["deep"]]]]]]]]]]]]]]]]]]}, 25,
+         "the message nests deeper than 16 levels"),
     ]
     for message, id, error in cases:
         bridge.write(frame(message))

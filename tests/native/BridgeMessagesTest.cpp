@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -81,6 +82,28 @@ TEST(BridgeMessages, NestingWithoutEndIsRefused) {
     const std::string deep = "{\"type\":\"call\",\"id\":1,\"method\":\"m\",\"args\":[" + std::string(100000, '[') +
                              std::string(100000, ']') + "]}";
     EXPECT_EQ(Refused(deep).error, "the message nests deeper than 16 levels");
+}
+
+// The refusal answers the call when its id came before the nesting, as the
+// extension writes it; an "id" of a nested object is not the message's.
+TEST(BridgeMessages, NestingTooDeepNamesTheIdReadBeforeIt) {
+    const std::string nested = std::string(20, '[') + std::string(20, ']');
+    const struct {
+        std::string frame;
+        std::optional<std::int64_t> id;
+    } cases[] = {
+        {"{\"type\":\"call\",\"id\":41,\"method\":\"m\",\"args\":[" + nested + "]}", 41},
+        {"{\"id\":42,\"x\":{\"id\":9},\"args\":" + nested + "}", 42},
+        {"{\"type\":\"call\",\"method\":\"m\",\"args\":[" + nested + "],\"id\":43}", std::nullopt},
+        {"{\"x\":{\"id\":44},\"args\":" + nested + "}", std::nullopt},
+        {"{\"id\":\"45\",\"args\":" + nested + "}", std::nullopt},
+        {"{\"id\":[46],\"args\":" + nested + "}", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const BadRequest refused = Refused(c.frame);
+        EXPECT_EQ(refused.error, "the message nests deeper than 16 levels") << c.frame;
+        EXPECT_EQ(refused.id, c.id) << c.frame;
+    }
 }
 
 // The browser drops a host whose message is over 1 MiB, so an error repeats
