@@ -2,6 +2,9 @@
 // a plain-http origin could be used by anyone on the network path, so plain
 // http counts only on the loopback addresses, for development.
 
+const PAGE_REFUSAL = "The control is offered only to secure pages (https, or http on localhost).";
+const ORIGIN_REFUSAL = "The control is offered only to a document with an origin of its own, not to a sandboxed one.";
+
 function isLoopbackHost(hostname) {
     if (hostname === "localhost" || hostname === "[::1]") return true;
     const parts = hostname.split(".");
@@ -18,4 +21,20 @@ export function isSecurePageUrl(url) {
     }
     if (parsed.protocol === "https:") return parsed.hostname !== "";
     return parsed.protocol === "http:" && isLoopbackHost(parsed.hostname);
+}
+
+// A sandboxed document runs in an opaque origin ("null"), cut off from its
+// site's storage, as sites keep what their users uploaded; the host names the
+// control's origin after the document's address, so such a document would
+// reach its site's tokens.
+function hasOwnOrigin(sender) {
+    return typeof sender.origin === "string" && sender.origin === new URL(sender.url).origin;
+}
+
+// Why the document behind a port gets no host, or null when it gets one.
+// `sender` is the browser's account of the document.
+export function refusalOf(sender) {
+    if (!isSecurePageUrl(sender.url)) return PAGE_REFUSAL;
+    if (!hasOwnOrigin(sender)) return ORIGIN_REFUSAL;
+    return null;
 }

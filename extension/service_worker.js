@@ -1,8 +1,9 @@
 // One native host per page: each content-script port (one per tab, frame and
 // document) gets a native port of its own, so one page's control, origin and
 // callbacks never meet another's. The page's address is the one the browser
-// reports for the port's sender; nothing the page says reaches "open".
-import { isSecurePageUrl } from "./secure_page.js";
+// reports for the port's sender, and only a document whose origin is that
+// address's gets a host; nothing the page says reaches "open".
+import { refusalOf } from "./secure_page.js";
 
 const HOST_NAME = "com.orvex.webapi.zor";
 // The host accepts requests up to this size; it skips a larger one without
@@ -30,8 +31,9 @@ function connect(page) {
         page.disconnect();
         return;
     }
-    if (!isSecurePageUrl(sender.url)) {
-        closePage(page, "The control is offered only to secure pages (https, or http on localhost).");
+    const refusal = refusalOf(sender);
+    if (refusal !== null) {
+        closePage(page, refusal);
         return;
     }
     const id = pageId(sender);
