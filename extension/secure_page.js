@@ -4,6 +4,7 @@
 
 const PAGE_REFUSAL = "The control is offered only to secure pages (https, or http on localhost).";
 const ORIGIN_REFUSAL = "The control is offered only to a document with an origin of its own, not to a sandboxed one.";
+const CONTEXT_REFUSAL = "The control is offered only to secure contexts: this frame is in a page that is not one.";
 
 function isLoopbackHost(hostname) {
     if (hostname === "localhost" || hostname === "[::1]") return true;
@@ -32,9 +33,13 @@ function hasOwnOrigin(sender) {
 }
 
 // Why the document behind a port gets no host, or null when it gets one.
-// `sender` is the browser's account of the document.
-export function refusalOf(sender) {
+// `sender` is the browser's account of the document; `secureContext` is its
+// window.isSecureContext as the relay read it, in a world the page's scripts
+// cannot reach (a frame of a secure address inside a plain-http page is no
+// secure context, and only the frame knows).
+export function refusalOf(sender, secureContext) {
     if (!isSecurePageUrl(sender.url)) return PAGE_REFUSAL;
     if (!hasOwnOrigin(sender)) return ORIGIN_REFUSAL;
+    if (secureContext !== true) return CONTEXT_REFUSAL;
     return null;
 }

@@ -25,17 +25,25 @@ function closePage(page, reason) {
     page.disconnect();
 }
 
+// The relay's first message says whether its frame is a secure context,
+// which only the frame knows; the host starts once that and the sender pass.
 function connect(page) {
     const sender = page.sender;
     if (sender.id !== chrome.runtime.id || !sender.tab || typeof sender.url !== "string") {
         page.disconnect();
         return;
     }
-    const refusal = refusalOf(sender);
-    if (refusal !== null) {
-        closePage(page, refusal);
-        return;
-    }
+    const first = (message) => {
+        page.onMessage.removeListener(first);
+        const reported = message !== null && typeof message === "object" && message.type === "context";
+        const refusal = refusalOf(sender, reported ? message.secureContext : undefined);
+        if (refusal !== null) closePage(page, refusal);
+        else openHost(page, sender);
+    };
+    page.onMessage.addListener(first);
+}
+
+function openHost(page, sender) {
     const id = pageId(sender);
     let native;
     try {

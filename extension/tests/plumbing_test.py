@@ -32,18 +32,21 @@ URL_RULE = [
 
 PAGE_REFUSAL = "The control is offered only to secure pages (https, or http on localhost)."
 ORIGIN_REFUSAL = "The control is offered only to a document with an origin of its own, not to a sandboxed one."
+CONTEXT_REFUSAL = "The control is offered only to secure contexts: this frame is in a page that is not one."
 
-# (the port's sender as the browser reports it, the refusal)
+# (the port's sender as the browser reports it, the relay's report of isSecureContext, the refusal)
 SENDER_RULE = [
-    ({"url": "https://bank.example/login", "origin": "https://bank.example"}, None),
-    ({"url": "https://bank.example:443/a", "origin": "https://bank.example"}, None),
-    ({"url": "http://localhost:8080/x", "origin": "http://localhost:8080"}, None),
-    ({"url": "http://[::1]:9/", "origin": "http://[::1]:9"}, None),
-    ({"url": "https://bank.example/", "origin": "null"}, ORIGIN_REFUSAL),
-    ({"url": "https://bank.example/"}, ORIGIN_REFUSAL),
-    ({"url": "https://bank.example/", "origin": "https://evil.example"}, ORIGIN_REFUSAL),
-    ({"url": "https://bank.example/", "origin": "https://bank.example:8443"}, ORIGIN_REFUSAL),
-    ({"url": "http://bank.example/", "origin": "http://bank.example"}, PAGE_REFUSAL),
+    ({"url": "https://bank.example/login", "origin": "https://bank.example"}, True, None),
+    ({"url": "https://bank.example:443/a", "origin": "https://bank.example"}, True, None),
+    ({"url": "http://localhost:8080/x", "origin": "http://localhost:8080"}, True, None),
+    ({"url": "http://[::1]:9/", "origin": "http://[::1]:9"}, True, None),
+    ({"url": "https://bank.example/", "origin": "null"}, True, ORIGIN_REFUSAL),
+    ({"url": "https://bank.example/"}, True, ORIGIN_REFUSAL),
+    ({"url": "https://bank.example/", "origin": "https://evil.example"}, True, ORIGIN_REFUSAL),
+    ({"url": "https://bank.example/", "origin": "https://bank.example:8443"}, True, ORIGIN_REFUSAL),
+    ({"url": "http://localhost/", "origin": "http://localhost"}, False, CONTEXT_REFUSAL),
+    ({"url": "http://localhost/", "origin": "http://localhost"}, None, CONTEXT_REFUSAL),
+    ({"url": "http://bank.example/", "origin": "http://bank.example"}, True, PAGE_REFUSAL),
 ]
 
 # A call posted into the document's own window, as any of its scripts can, and the first answer to it (null
@@ -150,10 +153,10 @@ class PlumbingTest:
                                    [url for url, _ in URL_RULE])
         for (url, expected), answer in zip(URL_RULE, answers):
             check_equal(answer, expected, "secure page %r" % url)
-        answers = self.browser.run("async (cases) => cases.map((s) => window.refusalOf(s))",
-                                   [sender for sender, _ in SENDER_RULE])
-        for (sender, expected), answer in zip(SENDER_RULE, answers):
-            check_equal(answer, expected, "the refusal of %r" % sender)
+        answers = self.browser.run("async (cases) => cases.map(([s, c]) => window.refusalOf(s, c))",
+                                   [[sender, secure] for sender, secure, _ in SENDER_RULE])
+        for (sender, secure, expected), answer in zip(SENDER_RULE, answers):
+            check_equal(answer, expected, "the refusal of %r with isSecureContext %r" % (sender, secure))
 
     def frame_in_the_driver_refused(self, what, refusal):
         """The document the driver is in has no zor, and a call it posts itself is refused."""
@@ -182,6 +185,19 @@ class PlumbingTest:
         check_equal(len(self.host.started()), before, "hosts started for sandboxed documents")
         check_equal(self.call("getVersion")["echo"], "getVersion", "the call of the sandboxed frame's page")
         check_equal(len(self.host.started()), before + 1, "the host of the frame's page")
+
+    def loopback_frame_of_an_insecure_page_gets_no_host(self):
+        """A frame of a loopback address inside a plain-http page is no secure context: whoever is on the
+        page's network path can script it."""
+        before = len(self.host.started())
+        self.in_frame(bs.INSECURE_NAME, self.browser.server.url("localhost", "plumbing.html"))
+        check_equal(self.browser.driver.execute_script("return window.isSecureContext"), False,
+                    "the frame's isSecureContext")
+        self.frame_in_the_driver_refused("a loopback frame of a plain-http page", CONTEXT_REFUSAL)
+        self.browser.driver.switch_to.default_content()
+        self.browser.open("localhost", "plumbing.html")
+        check_equal(self.call("getVersion")["echo"], "getVersion", "a secure page's call")
+        check_equal(len(self.host.started()), before + 1, "only the secure page started a host")
 
     def one_host_per_page_and_frame(self):
         """A page and its frame of the other origin: a host each, and each page's callbacks (both known to
@@ -253,7 +269,7 @@ class PlumbingTest:
             "arguments_cross_unchanged",
             "arguments_the_control_takes_no_kind_of", "callbacks_by_handle",
             "a_callback_that_throws_keeps_the_page_working", "insecure_page_gets_no_zor", "secure_page_rule",
-            "sandboxed_documents_get_no_host",
+            "sandboxed_documents_get_no_host", "loopback_frame_of_an_insecure_page_gets_no_host",
             "one_host_per_page_and_frame", "calls_fail_when_the_host_goes_away", "host_ends_with_its_page",
             "request_over_the_host_limit")]
 
