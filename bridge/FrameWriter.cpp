@@ -2,8 +2,21 @@
 
 #include <cstdint>
 
+#include "FrameLimits.h"
+#include "Messages.h"
+
 void FrameWriter::Write(const std::string& message) {
     if (broken_) return;
+    if (message.size() > kMaxOutputFrame) {
+        WriteFrame(ErrorMessage(std::nullopt, "a message of " + std::to_string(message.size()) +
+                                                  " bytes is over the browser's limit of " +
+                                                  std::to_string(kMaxOutputFrame) + " bytes: not sent"));
+        return;
+    }
+    WriteFrame(message);
+}
+
+void FrameWriter::WriteFrame(const std::string& message) {
     const auto length = static_cast<std::uint32_t>(message.size());
     std::string frame(4, '\0');
     for (int i = 0; i < 4; ++i) frame[static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);

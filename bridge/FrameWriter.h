@@ -11,13 +11,16 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Writes `message` whole (the caller kept it within the browser's
-    // limit). Once a write failed the browser is gone, and nothing more is
-    // written.
+    // Writes `message` whole. The caller keeps it within the browser's
+    // limit, since only the caller can say which call it answers; a message
+    // over it all the same is replaced by an error for no call, as one
+    // byte more would end the connection. Once a write failed the browser is
+    // gone, and nothing more is written.
     void Write(const std::string& message);
     bool Broken() const { return broken_; }
 
 private:
+    void WriteFrame(const std::string& message);
     bool WriteAll(const char* data, size_t size);
 
     HANDLE output_;

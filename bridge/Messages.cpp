@@ -1,8 +1,11 @@
 #include "Messages.h"
 
+#include <functional>
 #include <limits>
 #include <new>
 #include <utility>
+
+#include "ShortenedText.h"
 
 using nlohmann::json;
 
@@ -11,25 +14,51 @@ namespace {
 // A message needs three levels (the message, its arguments, a callback);
 // values nested without end would only cost stack where they are copied.
 constexpr int kMaxDepth = 16;
-
-struct TooDeep {};
-
-bool RefuseDeepNesting(int depth, json::parse_event_t, json&) {
-    if (depth > kMaxDepth) throw TooDeep{};
-    return true;
-}
+// Even escaped (six bytes for a control character), an error this long stays
+// far within the browser's limit of 1 MiB.
+constexpr std::size_t kMaxErrorText = 64 * 1024;
 
 std::string Text(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::optional<std::int64_t> IntegerId(const json& id) {
+    if (id.is_number_integer() && !id.is_number_unsigned()) return id.get<std::int64_t>();
+    if (id.is_number_unsigned() &&
+        id.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return static_cast<std::int64_t>(id.get<std::uint64_t>());
+    return std::nullopt;
+}
 
 std::optional<std::int64_t> IdOf(const json& message) {
     const auto found = message.find("id");
     if (found == message.end()) return std::nullopt;
-    if (found->is_number_integer() && !found->is_number_unsigned()) return found->get<std::int64_t>();
-    if (found->is_number_unsigned() &&
-        found->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return static_cast<std::int64_t>(found->get<std::uint64_t>());
-    return std::nullopt;
+    return IntegerId(*found);
 }
+
+// The message's "id", when the reader met it before the nesting went too deep.
+struct TooDeep {
+    std::optional<std::int64_t> id;
+};
+
+// Stops the reader at the first value nested too deep, noting the message's
+// own "id" on the way, so that the refusal still answers the call (the
+// extension writes the id before the arguments).
+class DepthGuard {
+public:
+    bool operator()(int depth, json::parse_event_t event, json& parsed) {
+        if (depth > kMaxDepth) throw TooDeep{id_};
+        if (depth != 1) return true;
+        if (event == json::parse_event_t::key) {
+            idNext_ = parsed == "id";
+        } else if (event == json::parse_event_t::value && idNext_) {
+            id_ = IntegerId(parsed);
+        }
+        return true;
+    }
+
+private:
+    bool idNext_ = false;
+    std::optional<std::int64_t> id_;
+};
 
 // The member `name` as text; false when it is missing or no string.
 bool TextMember(const json& message, const char* name, std::string& out) {
@@ -81,7 +110,8 @@ Request ReadCall(const json& message) {
     if (args == message.end() || !args->is_array()) return BadRequest{id, "a call needs an \"args\" array"};
     call.args.resize(args->size());
     for (std::size_t i = 0; i < args->size(); ++i) {
-        if (auto error = ReadArgument((*args)[i], i, call.args[i])) return BadRequest{id, call.method + ": " + *error};
+        if (auto error = ReadArgument((*args)[i], i, call.args[i]))
+            return BadRequest{id, EchoedName(call.method) + ": " + *error};
     }
     return call;
 }
@@ -100,17 +130,18 @@ Request ReadRequest(const json& message) {
     if (type == "call") return ReadCall(message);
     if (type == "open") return ReadOpen(message);
     if (type == "close") return CloseRequest{};
-    return BadRequest{IdOf(message), "unknown message type \"" + type + "\""};
+    return BadRequest{IdOf(message), "unknown message type \"" + EchoedName(type) + "\""};
 }
 
 }  // namespace
 
 Request ParseRequest(const std::string& frame) {
     json message;
+    DepthGuard guard;
     try {
-        message = json::parse(frame, RefuseDeepNesting);
-    } catch (const TooDeep&) {
-        return BadRequest{std::nullopt, "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
+        message = json::parse(frame, std::ref(guard));
+    } catch (const TooDeep& tooDeep) {
+        return BadRequest{tooDeep.id, "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
     } catch (const json::exception& error) {
         // A syntax error, or a number too large for any type (out_of_range).
         return BadRequest{std::nullopt, std::string("the message is no JSON: ") + error.what()};
@@ -131,7 +162,8 @@ std::string ResultMessage(std::int64_t id, const json& value) {
 }
 
 std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error) {
-    return Text(json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", error}});
+    return Text(
+        json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", Shortened(error, kMaxErrorText)}});
 }
 
 std::string CallbackMessage(const std::string& page, const std::string& handle, const json& args) {

@@ -16,6 +16,7 @@
 #include "OutputLimit.h"
 #include "PageOrigin.h"
 #include "SecureContext.h"
+#include "ShortenedText.h"
 #include "Utf16Text.h"
 #include "VariantJson.h"
 #include "framework/Owners.h"
@@ -142,7 +143,7 @@ void PageSession::Call(const CallRequest& call) {
     if (refusal_) return Refuse(call.id, *refusal_);
     if (!control_) return Refuse(call.id, "no page is open: the first message must be a successful \"open\"");
     const MethodInfo* method = methods_->Find(call.method);
-    if (method == nullptr) return Refuse(call.id, "unknown method \"" + call.method + "\"");
+    if (method == nullptr) return Refuse(call.id, "unknown method \"" + EchoedName(call.method) + "\"");
     CallArguments args(call.args, channel_);
     UniqueVariant result;
     ExceptionInfo exception;

@@ -1,8 +1,9 @@
 // One native host per page: each content-script port (one per tab, frame and
 // document) gets a native port of its own, so one page's control, origin and
 // callbacks never meet another's. The page's address is the one the browser
-// reports for the port's sender; nothing the page says reaches "open".
-import { isSecurePageUrl } from "./secure_page.js";
+// reports for the port's sender, and only a document whose origin is that
+// address's gets a host; nothing the page says reaches "open".
+import { refusalOf } from "./secure_page.js";
 
 const HOST_NAME = "com.orvex.webapi.zor";
 // The host accepts requests up to this size; it skips a larger one without
@@ -24,16 +25,25 @@ function closePage(page, reason) {
     page.disconnect();
 }
 
+// The relay's first message says whether its frame is a secure context,
+// which only the frame knows; the host starts once that and the sender pass.
 function connect(page) {
     const sender = page.sender;
     if (sender.id !== chrome.runtime.id || !sender.tab || typeof sender.url !== "string") {
         page.disconnect();
         return;
     }
-    if (!isSecurePageUrl(sender.url)) {
-        closePage(page, "The control is offered only to secure pages (https, or http on localhost).");
-        return;
-    }
+    const first = (message) => {
+        page.onMessage.removeListener(first);
+        const reported = message !== null && typeof message === "object" && message.type === "context";
+        const refusal = refusalOf(sender, reported ? message.secureContext : undefined);
+        if (refusal !== null) closePage(page, refusal);
+        else openHost(page, sender);
+    };
+    page.onMessage.addListener(first);
+}
+
+function openHost(page, sender) {
     const id = pageId(sender);
     let native;
     try {

@@ -2,9 +2,10 @@
 // answers the control gives in IE mode (a result object, or null, a boolean
 // or a text where the control answers one). Functions given to the callback
 // setters stay here, known to the host by a handle; the host's callbacks call
-// them with the control's arguments. Secure contexts only.
+// them with the control's arguments. Secure contexts only, and not for a
+// document in an opaque origin (a sandboxed one), which has no site's tokens.
 (() => {
-    if (!window.isSecureContext || "zor" in window) return;
+    if (!window.isSecureContext || window.origin === "null" || "zor" in window) return;
     const TO_EXTENSION = "zor:page-to-extension";
     const TO_PAGE = "zor:extension-to-page";
     // Each method with the positions of its callback arguments.

@@ -4,9 +4,14 @@
 // page's address comes from the browser, not from here. Each connection
 // keeps the ids it has not answered yet, so that when its host goes away
 // exactly those calls fail, and a call made afterwards starts a new host.
+// A frame that is no secure context (one of a secure address inside a
+// plain-http page) has its calls refused here; the service worker, told at
+// connect what this world reads of it (the page cannot change that), refuses
+// it too.
 (() => {
     const TO_EXTENSION = "zor:page-to-extension";
     const TO_PAGE = "zor:extension-to-page";
+    const NOT_SECURE = "The control is offered only to secure contexts: this frame is in a page that is not one.";
     let connection = null;
 
     function toPage(message) {
@@ -25,6 +30,7 @@
     function connect() {
         const conn = { port: chrome.runtime.connect({ name: "zor-page" }), pending: new Set(),
                        reason: "The control's host went away." };
+        conn.port.postMessage({ type: "context", secureContext: window.isSecureContext });
         conn.port.onMessage.addListener((message) => fromExtension(conn, message));
         conn.port.onDisconnect.addListener(() => {
             if (connection === conn) connection = null;
@@ -37,6 +43,10 @@
     function call(data) {
         const { id, method, args } = data;
         if (!Number.isSafeInteger(id) || typeof method !== "string" || !Array.isArray(args)) return;
+        if (!window.isSecureContext) {
+            toPage({ type: "error", id, error: NOT_SECURE });
+            return;
+        }
         try {
             connection ??= connect();
             connection.pending.add(id);

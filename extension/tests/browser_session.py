@@ -21,6 +21,7 @@ import socketserver
 import sys
 import threading
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -70,7 +71,8 @@ def run_cases(cases):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    """Files of the test pages (/), the shared page scripts (/lib/) and the extension's own (/extension/)."""
+    """Files of the test pages (/), the shared page scripts (/lib/) and the extension's own (/extension/); a
+    page asked for with "sandboxed" in its query comes with the header that sandboxes it."""
 
     ROUTES = {"/lib/": os.path.join(ROOT, "host", "demo"), "/extension/": EXTENSION}
 
@@ -86,6 +88,9 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        # A page served as sites serve what their users uploaded: in an opaque origin of its own.
+        if "sandboxed" in urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query, keep_blank_values=True):
+            self.send_header("Content-Security-Policy", "sandbox allow-scripts")
         http.server.SimpleHTTPRequestHandler.end_headers(self)
 
     def log_message(self, *args):

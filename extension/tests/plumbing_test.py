@@ -11,6 +11,7 @@ import os
 import re
 import signal
 import sys
+import urllib.parse
 
 import browser_session as bs
 from browser_session import check, check_equal
@@ -28,6 +29,36 @@ URL_RULE = [
     ("file:///C:/pages/login.html", False), ("data:text/html,x", False), ("blob:https://bank.example/1", False),
     ("chrome-extension://abc/page.html", False), ("not an address", False), ("", False),
 ]
+
+PAGE_REFUSAL = "The control is offered only to secure pages (https, or http on localhost)."
+ORIGIN_REFUSAL = "The control is offered only to a document with an origin of its own, not to a sandboxed one."
+CONTEXT_REFUSAL = "The control is offered only to secure contexts: this frame is in a page that is not one."
+
+# (the port's sender as the browser reports it, the relay's report of isSecureContext, the refusal)
+SENDER_RULE = [
+    ({"url": "https://bank.example/login", "origin": "https://bank.example"}, True, None),
+    ({"url": "https://bank.example:443/a", "origin": "https://bank.example"}, True, None),
+    ({"url": "http://localhost:8080/x", "origin": "http://localhost:8080"}, True, None),
+    ({"url": "http://[::1]:9/", "origin": "http://[::1]:9"}, True, None),
+    ({"url": "https://bank.example/", "origin": "null"}, True, ORIGIN_REFUSAL),
+    ({"url": "https://bank.example/"}, True, ORIGIN_REFUSAL),
+    ({"url": "https://bank.example/", "origin": "https://evil.example"}, True, ORIGIN_REFUSAL),
+    ({"url": "https://bank.example/", "origin": "https://bank.example:8443"}, True, ORIGIN_REFUSAL),
+    ({"url": "http://localhost/", "origin": "http://localhost"}, False, CONTEXT_REFUSAL),
+    ({"url": "http://localhost/", "origin": "http://localhost"}, None, CONTEXT_REFUSAL),
+    ({"url": "http://bank.example/", "origin": "http://bank.example"}, True, PAGE_REFUSAL),
+]
+
+# A call posted into the document's own window, as any of its scripts can, and the first answer to it (null
+# when none comes).
+RAW_CALL = """async (id) => await new Promise((resolve) => {
+    window.addEventListener("message", (e) => {
+        const m = e.data && e.data.channel === "zor:extension-to-page" && e.data.message;
+        if (m && m.id === id) resolve(m);
+    });
+    setTimeout(() => resolve(null), 5000);
+    window.postMessage({channel: "zor:page-to-extension", id, method: "getVersion", args: []}, "*");
+})"""
 
 
 def idl_methods():
@@ -122,6 +153,51 @@ class PlumbingTest:
                                    [url for url, _ in URL_RULE])
         for (url, expected), answer in zip(URL_RULE, answers):
             check_equal(answer, expected, "secure page %r" % url)
+        answers = self.browser.run("async (cases) => cases.map(([s, c]) => window.refusalOf(s, c))",
+                                   [[sender, secure] for sender, secure, _ in SENDER_RULE])
+        for (sender, secure, expected), answer in zip(SENDER_RULE, answers):
+            check_equal(answer, expected, "the refusal of %r with isSecureContext %r" % (sender, secure))
+
+    def frame_in_the_driver_refused(self, what, refusal):
+        """The document the driver is in has no zor, and a call it posts itself is refused."""
+        check(not self.browser.driver.execute_script("return 'zor' in window"), "%s: no zor" % what)
+        check_equal(self.browser.run(RAW_CALL, 5), {"type": "error", "id": 5, "error": refusal},
+                    "%s: a call it posts" % what)
+
+    def in_frame(self, page, frame, query=""):
+        """Opens `page` with `frame` (an address) in an iframe and moves the driver into it."""
+        driver = self.browser.driver
+        self.browser.open(page, "frames.html?%sframe=%s" % (query, urllib.parse.quote(frame, safe="")))
+        self.browser.run("async () => { await window.frameLoaded; }")
+        driver.switch_to.frame(driver.find_element("tag name", "iframe"))
+
+    def sandboxed_documents_get_no_host(self):
+        """A document in an opaque origin, as sites isolate what their users uploaded, is cut off from its
+        site's storage, and from its site's tokens too: sandboxed by its header, or by its frame's attribute."""
+        before = len(self.host.started())
+        self.browser.open("localhost", "plumbing.html?sandboxed")
+        check_equal(self.browser.driver.execute_script("return self.origin"), "null", "the sandboxed page's origin")
+        self.frame_in_the_driver_refused("a page sandboxed by its header", ORIGIN_REFUSAL)
+        self.in_frame("localhost", self.browser.server.url("localhost", "plumbing.html"), "sandbox=allow-scripts&")
+        check_equal(self.browser.driver.execute_script("return self.origin"), "null", "the sandboxed frame's origin")
+        self.frame_in_the_driver_refused("a frame sandboxed by its attribute", ORIGIN_REFUSAL)
+        self.browser.driver.switch_to.default_content()
+        check_equal(len(self.host.started()), before, "hosts started for sandboxed documents")
+        check_equal(self.call("getVersion")["echo"], "getVersion", "the call of the sandboxed frame's page")
+        check_equal(len(self.host.started()), before + 1, "the host of the frame's page")
+
+    def loopback_frame_of_an_insecure_page_gets_no_host(self):
+        """A frame of a loopback address inside a plain-http page is no secure context: whoever is on the
+        page's network path can script it."""
+        before = len(self.host.started())
+        self.in_frame(bs.INSECURE_NAME, self.browser.server.url("localhost", "plumbing.html"))
+        check_equal(self.browser.driver.execute_script("return window.isSecureContext"), False,
+                    "the frame's isSecureContext")
+        self.frame_in_the_driver_refused("a loopback frame of a plain-http page", CONTEXT_REFUSAL)
+        self.browser.driver.switch_to.default_content()
+        self.browser.open("localhost", "plumbing.html")
+        check_equal(self.call("getVersion")["echo"], "getVersion", "a secure page's call")
+        check_equal(len(self.host.started()), before + 1, "only the secure page started a host")
 
     def one_host_per_page_and_frame(self):
         """A page and its frame of the other origin: a host each, and each page's callbacks (both known to
@@ -193,6 +269,7 @@ class PlumbingTest:
             "arguments_cross_unchanged",
             "arguments_the_control_takes_no_kind_of", "callbacks_by_handle",
             "a_callback_that_throws_keeps_the_page_working", "insecure_page_gets_no_zor", "secure_page_rule",
+            "sandboxed_documents_get_no_host", "loopback_frame_of_an_insecure_page_gets_no_host",
             "one_host_per_page_and_frame", "calls_fail_when_the_host_goes_away", "host_ends_with_its_page",
             "request_over_the_host_limit")]
 

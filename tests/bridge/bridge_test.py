@@ -13,6 +13,7 @@ import base64
 import json
 import os
 import queue
+import re
 import struct
 import subprocess
 import sys
@@ -50,6 +51,7 @@ class Bridge:
                                         stderr=self.err, env=environment)
         self.frames = queue.Queue()
         self.stray = []
+        self.oversized = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -62,6 +64,8 @@ class Bridge:
                     self.stray.append(header)
                 break
             length = struct.unpack("<I", header)[0]
+            if length > MAX_OUTPUT:
+                self.oversized.append(length)
             data = out.read(length)
             if len(data) < length:
                 self.stray.append(header + data)
@@ -127,6 +131,7 @@ class Bridge:
                 left.append(message)
         check_equal(left, [], "messages nobody asked for")
         check_equal(self.stray, [], "bytes on the output that are no frames")
+        check_equal(self.oversized, [], "lengths of frames over the browser's limit, which would end the host")
         check_equal(status, 0, "exit status; errors:\n" + self.errors())
         check("warning" not in self.errors(), "the host warned:\n" + self.errors())
 
@@ -304,6 +309,8 @@ def framing(args, machine):
         ({"type": "call", "id": "21", "method": "getVersion", "args": []}, None, "a call needs an integer \"id\""),
         (b"{\"type\":\"call\",\"id\":22,\"method\":\"getVersion\",\"args\":[1e400]}", None,
          "the message is no JSON"),
+        ({"type": "call", "id": 25, "method": "mekInit", "args": [1, [[[[[[[[[[[[[[[[["deep"]]]]]]]]]]]]]]]]]]}, 25,
+         "the message nests deeper than 16 levels"),
     ]
     for message, id, error in cases:
         bridge.write(frame(message))
@@ -336,6 +343,50 @@ def answer_over_limit(args, machine):
     check_equal(base64.b64decode(echo["b64MekData"]), data, "the display's echo")
     check_equal(bridge.call(6, "mekCloseSession")["pluginRetCode"], 0, "mekCloseSession")
     check_equal(bridge.call(7, "mekDeInit")["pluginRetCode"], 0, "mekDeInit")
+    bridge.finish()
+
+
+def errors_within_output_limit(args, machine):
+    """Whatever length the page gives what an error repeats, the error stays within the browser's limit
+    (a frame one byte over it ends the host), and the next call is answered."""
+    size = 2000000
+    marked = "\u2026 (%d bytes in all)" % size
+    machine.setting("EventCount", "REG_DWORD", 1)
+    machine.setting("EventDelayMs", "REG_DWORD", 20)
+    bridge = Bridge(args)
+    bridge.open()
+    cases = [
+        ({"type": "call", "id": 1, "method": "m" * size, "args": []}, 1,
+         "unknown method \"%s%s\"" % ("m" * 64, marked)),
+        ({"type": "call", "id": 2, "method": "m" * size, "args": ["a", [1]]}, 2,
+         "%s%s: argument 2 is array" % ("m" * 64, marked)),
+        ({"type": "t" * size, "id": 3}, 3, "unknown message type \"%s%s\"" % ("t" * 64, marked)),
+        # The JSON reader's account of the error repeats the text it stopped in.
+        (b"\"" + b"s" * size + b"\x01\"", None, "the message is no JSON: "),
+    ]
+    for message, id, error in cases:
+        bridge.write(frame(message))
+        got = bridge.error(id)
+        check(got.startswith(error) and len(got) < 70000, "%r...: %r..." % (repr(message)[:80], got[:300]))
+        check_equal(bridge.call(10, "getVersion"), "5.0.5", "the call after " + repr(message)[:80])
+    # A page function's handle, repeated when its call is too large to send.
+    check_equal(bridge.call(11, "tavInit")["pluginRetCode"], 0, "tavInit")
+    check_equal(bridge.call(12, "tavRegisterEventCallback", "demo-app", {"callback": "h" * size})["pluginRetCode"], 0,
+                "tavRegisterEventCallback")
+    refusal = bridge.error()
+    check(refusal.startswith("the call of the page's function %s%s is " % ("h" * 64, marked)) and
+          refusal.endswith(" bytes, over the browser's limit of 1048576 bytes: not sent"), "%r" % refusal[:300])
+    check_equal(bridge.call(13, "tavUnRegisterEventCallback", "demo-app")["pluginRetCode"], 0, "unregistering")
+    check_equal(bridge.call(14, "tavDeInit")["pluginRetCode"], 0, "tavDeInit")
+    bridge.finish()
+
+    # The last line: a message over the limit is never written, whatever made it (here the page's id that
+    # "opened" repeats).
+    bridge = Bridge(args)
+    bridge.send({"type": "open", "page": "p" * size, "url": PAGE_URL})
+    check(re.fullmatch(r"a message of \d+ bytes is over the browser's limit of 1048576 bytes: not sent",
+                       bridge.error()), "an \"opened\" over the limit")
+    check_equal(bridge.call(1, "getVersion"), "5.0.5", "the call after it")
     bridge.finish()
 
 
@@ -460,8 +511,8 @@ def end_of_input(args, machine):
     bridge.finish(close=False)
 
 
-CASES = [refused_pages, calls_before_open, calls, framing, answer_over_limit, agent_events, display_events,
-         display_window, nested_message_loop, end_of_input]
+CASES = [refused_pages, calls_before_open, calls, framing, answer_over_limit, errors_within_output_limit,
+         agent_events, display_events, display_window, nested_message_loop, end_of_input]
 
 
 def main():

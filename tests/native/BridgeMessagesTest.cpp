@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -81,6 +82,54 @@ TEST(BridgeMessages, NestingWithoutEndIsRefused) {
     const std::string deep = "{\"type\":\"call\",\"id\":1,\"method\":\"m\",\"args\":[" + std::string(100000, '[') +
                              std::string(100000, ']') + "]}";
     EXPECT_EQ(Refused(deep).error, "the message nests deeper than 16 levels");
+}
+
+// The refusal answers the call when its id came before the nesting, as the
+// extension writes it; an "id" of a nested object is not the message's.
+TEST(BridgeMessages, NestingTooDeepNamesTheIdReadBeforeIt) {
+    const std::string nested = std::string(20, '[') + std::string(20, ']');
+    const struct {
+        std::string frame;
+        std::optional<std::int64_t> id;
+    } cases[] = {
+        {"{\"type\":\"call\",\"id\":41,\"method\":\"m\",\"args\":[" + nested + "]}", 41},
+        {"{\"id\":42,\"x\":{\"id\":9},\"args\":" + nested + "}", 42},
+        {"{\"type\":\"call\",\"method\":\"m\",\"args\":[" + nested + "],\"id\":43}", std::nullopt},
+        {"{\"x\":{\"id\":44},\"args\":" + nested + "}", std::nullopt},
+        {"{\"id\":\"45\",\"args\":" + nested + "}", std::nullopt},
+        {"{\"id\":[46],\"args\":" + nested + "}", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const BadRequest refused = Refused(c.frame);
+        EXPECT_EQ(refused.error, "the message nests deeper than 16 levels") << c.frame;
+        EXPECT_EQ(refused.id, c.id) << c.frame;
+    }
+}
+
+// The browser drops a host whose message is over 1 MiB, so an error repeats
+// no more than a prefix of what the page sent, however long.
+TEST(BridgeMessages, ErrorsStayShortWhateverThePageSent) {
+    const std::string name(2000000, 'm');
+    const std::string shortName = std::string(64, 'm') + "\xE2\x80\xA6 (2000000 bytes in all)";
+    const struct {
+        std::string frame;
+        std::string error;
+    } cases[] = {
+        {"{\"type\":\"" + name + "\",\"id\":3}", "unknown message type \"" + shortName + "\""},
+        {"{\"type\":\"call\",\"id\":5,\"method\":\"" + name + "\",\"args\":[[2]]}",
+         shortName + ": argument 1 is array: only strings, numbers, booleans, null and callbacks are passed"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Refused(c.frame).error, c.error);
+
+    // The reader's own account of a syntax error repeats the token it stopped in.
+    const BadRequest broken = Refused("\"" + std::string(2000000, 's') + "\x01\"");
+    EXPECT_EQ(broken.error.rfind("the message is no JSON: ", 0), 0u);
+    EXPECT_LT(ErrorMessage(std::nullopt, broken.error).size(), 70000u);
+
+    const std::string controls(2000000, '\x01');
+    EXPECT_LT(ErrorMessage(7, controls).size(), 400000u);
+    EXPECT_EQ(json::parse(ErrorMessage(7, controls))["error"].get<std::string>().substr(65536),
+              "\xE2\x80\xA6 (2000000 bytes in all)");
 }
 
 TEST(BridgeMessages, AnswersAreJsonObjectsInUtf8) {

@@ -1,0 +1,14 @@
+#pragma once
+// Texts an error repeats are often the page's own (a method's name, a
+// callback's handle, a token the JSON reader stopped at) and may be megabytes
+// long, while the browser drops a host whose answer is over 1 MiB: an error
+// carries a marked prefix of them instead.
+#include <cstddef>
+#include <string>
+
+// `text` when it has at most `limit` bytes; otherwise its first bytes, cut
+// before a character, and a mark naming the whole length.
+std::string Shortened(const std::string& text, std::size_t limit);
+
+// A name the page chose, as an error repeats it.
+std::string EchoedName(const std::string& name);
