@@ -52,6 +52,21 @@ public:
         const std::wstring text = ZorTest::TextOf(*value.get());
         return std::string(text.begin(), text.end());
     }
+    // The texts of a list, "[a, b]"; "<none>" when there is no list.
+    std::string List(const wchar_t* name) {
+        UniqueVariant list;
+        if (!Read(name, list) || list->vt != VT_DISPATCH) return "<none>";
+        UniqueVariant length;
+        if (FAILED(ZorTest::ReadProperty(list->pdispVal, L"length", length)) || length->vt != VT_I4) return "<none>";
+        std::string text;
+        for (LONG i = 0; i < length->lVal; ++i) {
+            UniqueVariant item;
+            ZorTest::ReadProperty(list->pdispVal, std::to_wstring(i).c_str(), item);
+            const std::wstring wide = item->vt == VT_BSTR ? ZorTest::TextOf(*item.get()) : L"<not a string>";
+            text += (i == 0 ? "" : ", ") + std::string(wide.begin(), wide.end());
+        }
+        return "[" + text + "]";
+    }
     // "pluginRetCode fnRetCode", "-" for one that is not there.
     std::string Codes() {
         std::string text;
@@ -387,6 +402,50 @@ TEST_F(ProvisioningMethodsTest, ATokenFileIsLookedUpUnderThePageOrigin) {
         for (const std::string& line : NewJournalLines()) last = line;
         EXPECT_EQ(last.rfind("TAV3_GetOTP", 0) == 0, called) << last;
     }
+}
+
+// A host that only looks like the bank's, in letters the code page lacks,
+// is another origin: the bank's bound token stays out of its reach.
+TEST_F(ProvisioningMethodsTest, ALookAlikeHostReachesNoneOfTheBanksTokens) {
+    Page bank(L"https://bank.example/login");
+    bank.Init();
+    {
+        Texts text;
+        Answer end;
+        bank->tavEndProvisioningDomainBinding(text(kApp), bank.ProvisionedSession(), 81, text("t"), kAutomationTrue,
+                                              text(""), end.put());
+        ASSERT_EQ(end.Codes(), "0 0");
+    }
+    const std::string stored = "https_bank.example\\t";
+    ASSERT_EQ(TokenFiles().count(stored), 1u);
+    for (const wchar_t* address : {L"https://b\u0101nk.example/login", L"https://\uFF42\uFF41\uFF4E\uFF4B.example/"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(address)));
+        Page lookAlike(address);
+        lookAlike.Init();
+        Texts text;
+        Answer listed;
+        lookAlike->tavEnumerateTokensDomainBinding(listed.put());
+        EXPECT_EQ(listed.Codes(), "0 0");
+        EXPECT_EQ(listed.List(L"tokenFileNames"), "[]");
+        Answer deleted;
+        lookAlike->tavDeleteTokenDomainBinding(text("t"), deleted.put());
+        EXPECT_EQ(deleted.Codes(), "20 0");
+        NewJournalLines();
+        Answer password;
+        lookAlike->tavGetOTP(text(kApp), 0, text(""), text(""), 6, 81, text("t"), password.put());
+        EXPECT_EQ(password.Codes(), "20 10");
+        EXPECT_EQ(password.Text(L"OTP"), "<none>");
+        for (const std::string& line : NewJournalLines()) EXPECT_NE(line.rfind("TAV3_GetOTP", 0), 0u) << line;
+        EXPECT_EQ(TokenFiles().count(stored), 1u);
+    }
+    Texts text;
+    Answer listed;
+    bank->tavEnumerateTokensDomainBinding(listed.put());
+    EXPECT_EQ(listed.List(L"tokenFileNames"), "[t]");
+    Answer password;
+    bank->tavGetOTP(text(kApp), 0, text(""), text(""), 6, 81, text("t"), password.put());
+    EXPECT_EQ(password.Codes(), "0 0");
+    EXPECT_EQ(password.Text(L"OTP"), kRfcPasswords[0]);
 }
 
 }  // namespace
