@@ -406,6 +406,30 @@ TEST_F(ProvisioningMethodsTest, ATokenFileIsLookedUpUnderThePageOrigin) {
     }
 }
 
+// Any page may store an unbound token under the name of another origin's
+// folder: that origin's bound store then fails as unexpected, not as a file
+// that cannot be created.
+TEST_F(ProvisioningMethodsTest, AnUnboundTokenInTheOriginFoldersPlaceFailsTheBoundStore) {
+    Page other(L"https://other.example/");
+    other.Init();
+    Texts text;
+    Answer unbound;
+    other->tavEndProvisioning(text(kApp), other.ProvisionedSession(), 81, text("https_bank.example"), unbound.put());
+    ASSERT_EQ(unbound.Codes(), "0 0");
+    const TokenTesting::Files placed = TokenFiles();
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed.count("https_bank.example"), 1u);
+
+    Page bank(L"https://bank.example/login");
+    bank.Init();
+    Answer bound;
+    bank->tavEndProvisioningDomainBinding(text(kApp), bank.ProvisionedSession(), 81, text("t"), kAutomationTrue,
+                                          text(""), bound.put());
+    EXPECT_EQ(bound.Codes(), "13 0");
+    EXPECT_TRUE(bound.Has(L"b64EncToken"));
+    EXPECT_EQ(TokenFiles(), placed);
+}
+
 // A host that only looks like the bank's, in letters the code page lacks,
 // is another origin: the bank's bound token stays out of its reach.
 TEST_F(ProvisioningMethodsTest, ALookAlikeHostReachesNoneOfTheBanksTokens) {

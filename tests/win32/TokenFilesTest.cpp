@@ -202,6 +202,21 @@ TEST_F(TokenFilesTest, AFailedStoreAnswersItsCodeAndChangesNothingBeforeIt) {
          "token",
          "Failed to create directory",
          {{"ZOR_tokens", OtherToken()}}},
+        // A page may store an unbound token under an origin's name.
+        {"a file in the origin's folder's place",
+         {{Tokens(kOrigin), OtherToken()}},
+         kOrigin,
+         {},
+         "token",
+         "Failed to create directory",
+         {{Tokens(kOrigin), OtherToken()}}},
+        {"a file in the binding domain's folder's place, after the page's copy",
+         {{Tokens(kPartner), OtherToken()}},
+         kOrigin,
+         kPartner,
+         "token",
+         "Failed to create directory",
+         {{Tokens(kPartner), OtherToken()}, {Bound(kOrigin, "token"), SomeToken()}}},
         // Wine keeps the name in UTF-8, which takes it over the 255 bytes a
         // Linux name may have.
         {"a name the file system cannot take", {}, {}, {}, std::string(128, '\xE9'), "code 21", {}},
