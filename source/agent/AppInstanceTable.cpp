@@ -9,6 +9,14 @@ std::optional<AppInstance> AppInstanceTable::Find(const std::string& appName) co
     return row->second;
 }
 
+bool AppInstanceTable::HoldsInstance(uint32_t instanceId) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& row : rows_) {
+        if (row.second.instanceId == instanceId) return true;
+    }
+    return false;
+}
+
 void AppInstanceTable::Add(const std::string& appName, AppInstance instance) {
     std::lock_guard<std::mutex> hold(lock_);
     rows_[appName] = instance;

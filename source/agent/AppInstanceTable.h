@@ -22,6 +22,8 @@ struct AppInstance {
 class AppInstanceTable {
 public:
     std::optional<AppInstance> Find(const std::string& appName) const;
+    // Whether a row, of either kind, holds that instance.
+    bool HoldsInstance(uint32_t instanceId) const;
     // Replaces a row of the same name.
     void Add(const std::string& appName, AppInstance instance);
     // Removes the row holding that instance, if any.
