@@ -32,6 +32,20 @@ void AppInstanceTable::RemoveInstance(uint32_t instanceId) {
     }
 }
 
+std::vector<uint32_t> AppInstanceTable::TakeStartedOnDemand() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<uint32_t> taken;
+    for (auto row = rows_.begin(); row != rows_.end();) {
+        if (row->second.registered) {
+            ++row;
+            continue;
+        }
+        taken.push_back(row->second.instanceId);
+        row = rows_.erase(row);
+    }
+    return taken;
+}
+
 void AppInstanceTable::Clear() {
     std::lock_guard<std::mutex> hold(lock_);
     rows_.clear();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace OrvexWebAPI {
 
@@ -28,6 +29,8 @@ public:
     void Add(const std::string& appName, AppInstance instance);
     // Removes the row holding that instance, if any.
     void RemoveInstance(uint32_t instanceId);
+    // Removes the rows started on demand and answers their instances.
+    std::vector<uint32_t> TakeStartedOnDemand();
     void Clear();
     bool Empty() const;
 

@@ -2,6 +2,7 @@
 #include "agent/AgentCallFrame.h"
 #include "agent/AppInstances.h"
 #include "agent/ResultCodes.h"
+#include "control/AgentInitCounter.h"
 #include "control/zorPlugin.h"
 #include "events/AgentEventRoutes.h"
 
@@ -24,6 +25,22 @@ void CzorPlugin::TavStopInstance(uint32_t instanceId, JSObject& result) {
     }
     agent_.StopInstance(instanceId, result);
     if (BothCodesZero(result)) ReleaseEventMap(*this, instanceId);
+}
+
+// The control goes while another control keeps the agent: the instances
+// started for this page would run on there for nobody. Those of its event
+// registrations are ended by LetGoOfAgentEvents; an agent deinitialised
+// anyway has ended them all.
+void CzorPlugin::StopOnDemandInstancesAtRelease() noexcept {
+    try {
+        if (AgentInitCount() <= 0) return;
+        for (const uint32_t instanceId : app_instances_.TakeStartedOnDemand()) {
+            JSObject ignored;
+            agent_.StopInstance(instanceId, ignored);
+        }
+    } catch (...) {
+        // What the agent keeps can no longer reach this control.
+    }
 }
 
 }  // namespace OrvexWebAPI

@@ -179,6 +179,9 @@ private:
     // The registrations and waiting events this control still has go with it
     // (control/CallbackMethods.cpp); never throws.
     void LetGoOfAgentEvents() noexcept;
+    // The instances started on demand for this page are stopped when another
+    // control keeps the agent (control/AgentInstanceMethods.cpp); never throws.
+    void StopOnDemandInstancesAtRelease() noexcept;
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).
     void GiveBackAgent(int32_t initialisations, JSObject& out) noexcept;
     void RestoreAgentIfTakenMeanwhile();

@@ -406,6 +406,65 @@ TEST_F(ProvisioningMethodsTest, ATokenFileIsLookedUpUnderThePageOrigin) {
     }
 }
 
+// A page that goes while another page keeps the agent takes the instances
+// started for it along; the other page's instance stays and serves it.
+TEST_F(ProvisioningMethodsTest, AControlGoingWhileAnotherKeepsTheAgentStopsItsInstances) {
+    const struct {
+        const char* label;
+        bool keptInits;
+        bool goneInits;
+        const char* atRelease;  // the start of the one export B's release calls
+    } cases[] = {
+        {"both hold the agent", true, true, "TAV3_StopInstance instance=B -> 0"},
+        {"the one that goes holds none", true, false, "TAV3_StopInstance instance=B -> 0"},
+        {"the one that goes holds it alone", false, true, "TAV_DeInit -> 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Page kept(nullptr);
+        if (c.keptInits) kept.Init();
+        ComPtr<IzorPlugin> gone;
+        ASSERT_HRESULT_SUCCEEDED(
+            CzorPlugin::CreateInstance(nullptr, IID_IzorPlugin, reinterpret_cast<void**>(gone.GetAddressOf())));
+        Texts text;
+        if (c.goneInits) {
+            Answer init;
+            gone->tavInit(init.put());
+            ASSERT_EQ(init.Codes(), "0 0");
+        }
+        Answer keptStart;
+        kept->tavStartProvisioning(text(kApp), keptStart.put());
+        ASSERT_EQ(keptStart.Codes(), "0 0");
+        Answer goneStart;
+        gone->tavStartProvisioning(text(kApp), goneStart.put());
+        ASSERT_EQ(goneStart.Codes(), "0 0");
+        Answer keptId;
+        kept->getInstanceID(text(kApp), keptId.put());
+        Answer goneId;
+        gone->getInstanceID(text(kApp), goneId.put());
+        const std::string keptInstance = std::to_string(keptId.Int(L"instanceID"));
+        const std::string goneInstance = std::to_string(goneId.Int(L"instanceID"));
+        ASSERT_NE(keptInstance, goneInstance);
+        NewJournalLines();
+
+        gone.Reset();
+        std::string expected = c.atRelease;
+        const size_t placeholder = expected.find("=B");
+        if (placeholder != std::string::npos) expected.replace(placeholder + 1, 1, goneInstance);
+        const std::vector<std::string> released = NewJournalLines();
+        ASSERT_EQ(released.size(), 1u);
+        EXPECT_EQ(released[0].rfind(expected, 0), 0u) << released[0];
+        if (!c.keptInits) continue;
+
+        Answer again;
+        kept->tavStartProvisioning(text(kApp), again.put());
+        EXPECT_EQ(again.Codes(), "0 0");
+        const std::vector<std::string> later = NewJournalLines();
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(later[0].rfind("TAV3_StartProvisioning instance=" + keptInstance + " -> 0", 0), 0u) << later[0];
+    }
+}
+
 // Any page may store an unbound token under the name of another origin's
 // folder: that origin's bound store then fails as unexpected, not as a file
 // that cannot be created.
