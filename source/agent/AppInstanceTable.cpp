@@ -9,6 +9,14 @@ std::optional<AppInstance> AppInstanceTable::Find(const std::string& appName) co
     return row->second;
 }
 
+bool AppInstanceTable::HoldsInstance(uint32_t instanceId) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto& row : rows_) {
+        if (row.second.instanceId == instanceId) return true;
+    }
+    return false;
+}
+
 void AppInstanceTable::Add(const std::string& appName, AppInstance instance) {
     std::lock_guard<std::mutex> hold(lock_);
     rows_[appName] = instance;
@@ -22,6 +30,20 @@ void AppInstanceTable::RemoveInstance(uint32_t instanceId) {
             return;
         }
     }
+}
+
+std::vector<uint32_t> AppInstanceTable::TakeStartedOnDemand() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<uint32_t> taken;
+    for (auto row = rows_.begin(); row != rows_.end();) {
+        if (row->second.registered) {
+            ++row;
+            continue;
+        }
+        taken.push_back(row->second.instanceId);
+        row = rows_.erase(row);
+    }
+    return taken;
 }
 
 void AppInstanceTable::Clear() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace OrvexWebAPI {
 
@@ -22,10 +23,14 @@ struct AppInstance {
 class AppInstanceTable {
 public:
     std::optional<AppInstance> Find(const std::string& appName) const;
+    // Whether a row, of either kind, holds that instance.
+    bool HoldsInstance(uint32_t instanceId) const;
     // Replaces a row of the same name.
     void Add(const std::string& appName, AppInstance instance);
     // Removes the row holding that instance, if any.
     void RemoveInstance(uint32_t instanceId);
+    // Removes the rows started on demand and answers their instances.
+    std::vector<uint32_t> TakeStartedOnDemand();
     void Clear();
     bool Empty() const;
 

@@ -24,6 +24,12 @@ void StoreIn(const std::string& folder, const char* name, const uint8_t* bytes, 
 void RefuseUnlessNamed(const char* origin, const char* name) {
     if (!Passes(origin, IsSingleName) || !Passes(name, IsTokenFileName)) throw CPluginException(RetCode::TokenMissing);
 }
+
+bool ReadIfThere(const std::string& folder, const char* name, std::unique_ptr<uint8_t[]>& bytes, uint32_t& size) {
+    if (!Platform::FindPlainFile(folder, name)) return false;
+    size = Platform::ReadWholeFile(folder + "\\" + name, bytes);
+    return true;
+}
 }  // namespace
 
 void StoreTokenFile(const char* origin, const char* bindingDomain, const char* name, const uint8_t* bytes,
@@ -42,11 +48,13 @@ void StoreTokenFile(const char* origin, const char* bindingDomain, const char* n
     StoreIn(OriginFolder(bindingDomain), name, bytes, length);
 }
 
+// An origin that names no folder has no bound tokens; the unbound one is
+// still the page's to use.
 uint32_t LoadTokenFile(const char* origin, const char* name, std::unique_ptr<uint8_t[]>& bytes) {
-    RefuseUnlessNamed(origin, name);
-    for (const std::string& folder : {OriginFolder(origin), TokenFolder()}) {
-        if (Platform::FindPlainFile(folder, name)) return Platform::ReadWholeFile(folder + "\\" + name, bytes);
-    }
+    if (origin == nullptr || !Passes(name, IsTokenFileName)) throw CPluginException(RetCode::TokenMissing);
+    uint32_t size = 0;
+    if (Passes(origin, IsSingleName) && ReadIfThere(OriginFolder(origin), name, bytes, size)) return size;
+    if (ReadIfThere(TokenFolder(), name, bytes, size)) return size;
     throw CPluginException(RetCode::TokenMissing);
 }
 

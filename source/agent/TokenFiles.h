@@ -3,8 +3,7 @@
 // the token folder, either unbound (in the folder itself) or bound (in one
 // folder per origin, the page's and optionally a binding domain's). Names are
 // 8-bit text; null stands for an absent one. An origin or file name that is
-// not one single name (TokenNameText.h) is refused before any path is made
-// of it.
+// not one single name (TokenNameText.h) never becomes part of a path.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,9 +20,10 @@ namespace OrvexWebAPI {
 // write failed; no file is left); and the storage's runtime errors.
 void StoreTokenFile(const char* origin, const char* bindingDomain, const char* name, const uint8_t* bytes,
                     uint16_t length);
-// The token file of exactly that name in the origin's folder, else the
-// unbound one, read whole into a new array; answers its size. Throws
-// CPluginException 20 when neither exists, is readable or may be named; and
+// The token file of exactly that name in the origin's folder (when the
+// origin names one), else the unbound one, read whole into a new array;
+// answers its size. Throws CPluginException 20 without origin, for a name
+// that may not be named, and when neither file exists or is readable; and
 // the storage's runtime errors.
 uint32_t LoadTokenFile(const char* origin, const char* name, std::unique_ptr<uint8_t[]>& bytes);
 // Removes the file of exactly that name from the origin's folder. Throws

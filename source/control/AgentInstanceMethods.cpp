@@ -1,6 +1,8 @@
 // The control's application instances: started on demand, stopped by script.
+#include "agent/AgentCallFrame.h"
 #include "agent/AppInstances.h"
 #include "agent/ResultCodes.h"
+#include "control/AgentInitCounter.h"
 #include "control/zorPlugin.h"
 #include "events/AgentEventRoutes.h"
 
@@ -10,10 +12,35 @@ uint32_t CzorPlugin::EnsureAppInstance(const char* appName, JSObject& result) {
     return OrvexWebAPI::EnsureAppInstance(app_instances_, agent_, this, appName, result);
 }
 
-// No generation test: an agent without TAV3_StopInstance answers 11.
+// A page learns only the identifiers of its own control's instances; any
+// other may belong to another page of the same browser process, so it is
+// refused without asking the agent. No generation test: an agent without
+// TAV3_StopInstance answers 11.
 void CzorPlugin::TavStopInstance(uint32_t instanceId, JSObject& result) {
+    if (!app_instances_.HoldsInstance(instanceId)) {
+        AgentFrame::WritePresets(result);
+        AgentFrame::WriteVerdict(result, RetCode::InvalidArgument);
+        result.Property("instanceId") = JSObject(static_cast<int32_t>(instanceId));
+        return;
+    }
     agent_.StopInstance(instanceId, result);
     if (BothCodesZero(result)) ReleaseEventMap(*this, instanceId);
+}
+
+// The control goes while another control keeps the agent: the instances
+// started for this page would run on there for nobody. Those of its event
+// registrations are ended by LetGoOfAgentEvents; an agent deinitialised
+// anyway has ended them all.
+void CzorPlugin::StopOnDemandInstancesAtRelease() noexcept {
+    try {
+        if (AgentInitCount() <= 0) return;
+        for (const uint32_t instanceId : app_instances_.TakeStartedOnDemand()) {
+            JSObject ignored;
+            agent_.StopInstance(instanceId, ignored);
+        }
+    } catch (...) {
+        // What the agent keeps can no longer reach this control.
+    }
 }
 
 }  // namespace OrvexWebAPI

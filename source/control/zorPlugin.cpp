@@ -49,6 +49,7 @@ void CzorPlugin::FinalRelease() {
     if (display_) display_->Unload();
     display_.reset();
     if (AgentInitCount() != 0) TavDeInitAtRelease();
+    StopOnDemandInstancesAtRelease();
     LetGoOfAgentEvents();
 }
 

@@ -181,6 +181,9 @@ private:
     // The registrations this control still has go with it
     // (control/CallbackMethods.cpp); never throws.
     void LetGoOfAgentEvents() noexcept;
+    // The instances started on demand for this page are stopped when another
+    // control keeps the agent (control/AgentInstanceMethods.cpp); never throws.
+    void StopOnDemandInstancesAtRelease() noexcept;
     // Gives back that many of this control's initialisations (control/AgentInitialisation.cpp).
     void GiveBackAgent(int32_t initialisations, JSObject& out) noexcept;
     void RestoreAgentIfTakenMeanwhile();

@@ -28,17 +28,17 @@ bool IsExistingDirectory(const std::string& path) {
 
 // Another process may make the folder first, and some file systems answer an
 // existing folder with an access error, so an existing directory counts as
-// made whatever the error.
+// made whatever the error. A file of that name answers "already exists" too,
+// and is no folder.
 void CreateOneDirectory(const std::string& path) {
-    if (CreateDirectoryA(path.c_str(), nullptr)) return;
-    if (GetLastError() == ERROR_ALREADY_EXISTS || IsExistingDirectory(path)) return;
+    if (CreateDirectoryA(path.c_str(), nullptr) || IsExistingDirectory(path)) return;
     throw std::runtime_error("Failed to create directory");
 }
 
 // Creation starts below the nearest folder that exists: the outer parts of
 // a share ("\\server", "\\server\share") or a "\\?\" path cannot be made.
 void CreateDirectoryChain(const std::string& directory, bool recursive) {
-    std::vector<std::string> folders = FoldersToCreate(directory, Exists);
+    std::vector<std::string> folders = FoldersToCreate(directory, IsExistingDirectory);
     if (!recursive && folders.size() > 1) folders.erase(folders.begin(), folders.end() - 1);
     for (const std::string& folder : folders) CreateOneDirectory(folder);
 }

@@ -8,6 +8,12 @@
 namespace OrvexWebAPI {
 
 namespace {
+// Without the flag the platform maps a character the code page lacks to one
+// that looks alike ("\u0101" to "a"), so two different names would meet as
+// one. Windows refuses the flag for a UTF-8 code page, which lacks no
+// character.
+DWORD NoLookAlikes() { return GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS; }
+
 size_t LengthToZero(const wchar_t* text, size_t length) {
     const wchar_t* zero = std::wmemchr(text, L'\0', length);
     return zero ? static_cast<size_t>(zero - text) : length;
@@ -20,10 +26,11 @@ std::string WideToAnsi(const wchar_t* text, size_t length) {
     if (length == 0) return std::string();
     if (length > INT_MAX) throw std::runtime_error("Failed to convert text");
     const int wide = static_cast<int>(length);
-    const int needed = WideCharToMultiByte(CP_ACP, 0, text, wide, nullptr, 0, nullptr, nullptr);
+    const DWORD flags = NoLookAlikes();
+    const int needed = WideCharToMultiByte(CP_ACP, flags, text, wide, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) throw std::runtime_error("Failed to convert text");
     std::string out(static_cast<size_t>(needed), '\0');
-    if (WideCharToMultiByte(CP_ACP, 0, text, wide, &out[0], needed, nullptr, nullptr) != needed)
+    if (WideCharToMultiByte(CP_ACP, flags, text, wide, &out[0], needed, nullptr, nullptr) != needed)
         throw std::runtime_error("Failed to convert text");
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Text inside the control is 8-bit in the ANSI code page; script text is
 // UTF-16. These are the only conversions between the two at the automation
-// border. Both stop at the first zero character.
+// border. Both stop at the first zero character. A character the code page
+// cannot represent becomes the code page's default character ("?"), never a
+// look-alike.
 #include <windows.h>
 #include <oleauto.h>
 

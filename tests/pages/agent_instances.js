@@ -1,5 +1,5 @@
 // What script reads of the application instances before any is started, and
-// a stop the agent refuses.
+// a stop of an instance the page does not hold.
 AgentPage.run(function () {
     var names = ["demo", ""];
     for (var i = 0; i < names.length; ++i) {
@@ -10,7 +10,7 @@ AgentPage.run(function () {
 
     checkCodes(plugin.tavInit(), 0, 0, "tavInit");
     var stopped = plugin.tavStopInstance(4711);
-    checkCodes(stopped, 0, 34, "stopping an instance the agent does not know");
+    checkCodes(stopped, 12, 10, "stopping an instance this page did not start");
     checkEqual(stopped.instanceId, 4711, "instanceId names the instance");
     checkEqual(stopped.instanceID, undefined, "spelled instanceId, not instanceID");
     checkCodes(plugin.tavDeInit(), 0, 0, "tavDeInit");

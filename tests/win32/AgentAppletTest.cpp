@@ -278,7 +278,7 @@ protected:
 };
 
 // How a case prepares the surroundings after the adapter loaded its library.
-enum class Before { Nothing, UpdateOverdue, InstallFolderValueGone };
+enum class Before { Nothing, UpdateOverdue, InstallFolderValueGone, FileInTheAppletFoldersPlace };
 
 TEST_F(AgentAppletTest, InputsAndGateAnswerTheirCodes) {
     const Package package("ABC", 3);
@@ -344,6 +344,14 @@ TEST_F(AgentAppletTest, InputsAndGateAnswerTheirCodes) {
          {0, 0},
          "TAV_Install",
          3},
+        {"a file in the applet folder's place",
+         L"primary",
+         Before::FileInTheAppletFoldersPlace,
+         "applet",
+         &package.text,
+         {13, 10},
+         nullptr,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -357,6 +365,12 @@ TEST_F(AgentAppletTest, InputsAndGateAnswerTheirCodes) {
         if (agent.LibraryLoaded()) Initialise(agent);
         if (c.before == Before::UpdateOverdue) lastUpdate_.WriteSecondsAgo(172800);
         if (c.before == Before::InstallFolderValueGone) installFolder_.Remove();
+        if (c.before == Before::FileInTheAppletFoldersPlace) {
+            RemoveDirectoryA(AppletFolder().c_str());
+            const OrvexWebAPI::UniqueFile file(CreateFileA(AppletFolder().c_str(), GENERIC_WRITE, 0, nullptr,
+                                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(file);
+        }
 
         EXPECT_EQ(AdapterInstall(agent, c.appletId, c.text ? *c.text : std::string()), c.codes);
         const std::vector<JournalCall> installs = Installs();
@@ -369,6 +383,7 @@ TEST_F(AgentAppletTest, InputsAndGateAnswerTheirCodes) {
             ExpectTemporaryPackage(installs[0], ".vlet");
         }
         EXPECT_EQ(AppletFolderEntries(), std::vector<std::string>());
+        if (c.before == Before::FileInTheAppletFoldersPlace) EXPECT_TRUE(DeleteFileA(AppletFolder().c_str()));
         lastUpdate_.WriteSecondsAgo(60);
     }
 }

@@ -426,6 +426,39 @@ TEST_P(AgentEvents, AControlCannotEndAnotherControlsRegistration) {
     owner.Close();
 }
 
+// The same for an event instance: another control's stop of its identifier
+// is refused and its events still arrive; its own control's stop ends them.
+TEST_P(AgentEvents, AControlCannotStopAnotherControlsEventInstance) {
+    if (!ThirdGeneration()) GTEST_SKIP() << "instances are the third generation's";
+    Page& owner = Open();
+    Page& other = Open();
+    EventSink sink;
+    ASSERT_EQ(Call(owner.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    const Codes registered = Register(owner.plugin.Get(), L"mine", sink);
+    ASSERT_EQ(registered.plugin, 0);
+    const auto stop = [](Page& page, long instance) {
+        UniqueVariant answer;
+        EXPECT_HRESULT_SUCCEEDED(page.plugin->tavStopInstance(instance, answer.get()));
+        return Codes{NumberOf(answer, L"pluginRetCode"), NumberOf(answer, L"fnRetCode"),
+                     NumberOf(answer, L"instanceId")};
+    };
+    const Codes refused = stop(other, registered.instanceId);
+    EXPECT_EQ(refused.plugin, 12);
+    EXPECT_EQ(refused.fn, 10);
+    EXPECT_EQ(refused.instanceId, registered.instanceId);
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 0u);
+    ASSERT_EQ(Fire(owner.plugin.Get(), L"mine", 1, 0), kTavOk);
+    EXPECT_TRUE(PumpUntil([&] { return !sink.events.empty(); }, kPatienceMs));
+
+    const Codes stopped = stop(owner, registered.instanceId);
+    EXPECT_EQ(stopped.plugin, 0);
+    EXPECT_EQ(stopped.fn, 0);
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 1u);
+    EXPECT_EQ(Call(owner.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
+    other.Close();
+    owner.Close();
+}
+
 // A control is handed out, counted, to its own thread only: that thread alone
 // releases it, so no other can hold it while it goes.
 TEST_P(AgentEvents, TheRegistryHandsAControlOnlyToItsOwnThread) {

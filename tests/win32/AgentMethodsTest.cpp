@@ -396,9 +396,17 @@ TEST_F(AgentMethodsTest, InstanceIsStartedOnceAndAgainAfterItsStop) {
         EXPECT_EQ(answer.Int(L"instanceID"), lookup.instanceId);
     }
 
+    Answer unknown;
+    ASSERT_HRESULT_SUCCEEDED(control->tavStopInstance(static_cast<LONG>(instance + 100), unknown.put()));
+    ExpectCodes(unknown, 12, 10);
+    EXPECT_EQ(unknown.Int(L"instanceId"), static_cast<LONG>(instance + 100));
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 0u);
+    simulator_.SetText(ZorSim::kFailExport, L"TAV3_StopInstance");
     Answer refused;
-    ASSERT_HRESULT_SUCCEEDED(control->tavStopInstance(static_cast<LONG>(instance + 100), refused.put()));
-    ExpectCodes(refused, 0, 0x22);
+    ASSERT_HRESULT_SUCCEEDED(control->tavStopInstance(static_cast<LONG>(instance), refused.put()));
+    ExpectCodes(refused, 0, static_cast<LONG>(ZorSim::kDefaultFailStatus));
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 1u);
+    simulator_.SetText(ZorSim::kFailExport, L"");
     Answer stillThere;
     ASSERT_HRESULT_SUCCEEDED(control->getInstanceID(demo.get(), stillThere.put()));
     EXPECT_EQ(stillThere.Int(L"instanceID"), static_cast<LONG>(instance));
@@ -420,6 +428,40 @@ TEST_F(AgentMethodsTest, InstanceIsStartedOnceAndAgainAfterItsStop) {
     DeInit(control);
     // The agent's instances end with it; none may be handed out again.
     EXPECT_TRUE(plugin.AppInstances().Empty());
+}
+
+// Pages of one browser process share the agent, and instance identifiers
+// are small numbers: a control stops only the instances it started.
+TEST_F(AgentMethodsTest, AControlCannotStopAnotherControlsInstance) {
+    const Control a;
+    const Control b;
+    ASSERT_EQ(Init(a), 0);
+    ASSERT_EQ(Init(b), 0);
+    const UniqueBstr demo(SysAllocString(L"demo"));
+    Answer started;
+    ASSERT_HRESULT_SUCCEEDED(a->tavStartProvisioning(demo.get(), started.put()));
+    ExpectCodes(started, 0, 0);
+    Answer id;
+    ASSERT_HRESULT_SUCCEEDED(a->getInstanceID(demo.get(), id.put()));
+    const LONG instance = id.Int(L"instanceID");
+    ASSERT_NE(instance, 0);
+
+    Answer refused;
+    ASSERT_HRESULT_SUCCEEDED(b->tavStopInstance(instance, refused.put()));
+    ExpectCodes(refused, 12, 10);
+    EXPECT_EQ(refused.Int(L"instanceId"), instance);
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 0u);
+
+    Answer again;
+    ASSERT_HRESULT_SUCCEEDED(a->tavStartProvisioning(demo.get(), again.put()));
+    ExpectCodes(again, 0, 0);
+    EXPECT_EQ(Calls("TAV3_StartInstance"), 1u);
+    Answer stopped;
+    ASSERT_HRESULT_SUCCEEDED(a->tavStopInstance(instance, stopped.put()));
+    ExpectCodes(stopped, 0, 0);
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 1u);
+    DeInit(b);
+    DeInit(a);
 }
 
 TEST_F(AgentMethodsTest, FailedStartLeavesNoInstance) {

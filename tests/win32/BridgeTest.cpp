@@ -260,6 +260,11 @@ TEST(FromVariant, StringsBecomeAnsiText) {
         {"cut at the first zero", SysAllocStringLen(L"ab\0cd", 5), "ab"},
         {"empty", SysAllocString(L""), ""},
         {"null string", nullptr, ""},
+        {"kept by the code page", SysAllocString(L"b\u00FCcher"),
+         "b\xFC"
+         "cher"},
+        {"a character with a look-alike in the code page", SysAllocString(L"b\u0101nk"), "b?nk"},
+        {"full-width letters", SysAllocString(L"\uFF42\uFF41\uFF4E\uFF4B"), "????"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

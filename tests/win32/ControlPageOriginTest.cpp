@@ -66,6 +66,7 @@ TEST_F(PageOrigin, ASiteWithoutContainerMonikerFails) {
 
 // The platform's URL moniker canonicalises the address before it is
 // normalised: scheme and host in lower case, no default port, no user part.
+// A host letter outside the code page stays apart from its look-alike.
 // (A file address it turns into a drive path; its rule is NormaliseUrl's.)
 TEST_F(PageOrigin, ThePageAddressBecomesItsOriginName) {
     const struct {
@@ -76,6 +77,8 @@ TEST_F(PageOrigin, ThePageAddressBecomesItsOriginName) {
         {L"http://user:pw@Example.COM:8080/a/b?c", "http_example.com_8080"},
         {L"HTTPS://Bank.Example:443/", "https_bank.example"},
         {L"http://bank.example", "http_bank.example"},
+        {L"https://b\u0101nk.example/", "https_b?nk.example"},
+        {L"https://\uFF42\uFF41\uFF4E\uFF4B.example/", "https_????.example"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.page);

@@ -133,6 +133,7 @@ TEST_F(StorageTest, MakeDirectoryCreatesTheMissingAncestors) {
     PlaceFile(folder_ + "\\file");
     EXPECT_EQ(RuntimeErrorOf([&] { Platform::MakeDirectory(folder_ + "\\file\\sub", true); }),
               "Failed to create directory");
+    EXPECT_EQ(RuntimeErrorOf([&] { Platform::MakeDirectory(folder_ + "\\file", true); }), "Failed to create directory");
 }
 
 // A folder served as the share \\localhost\NAME. Wine serves \\SERVER\SHARE

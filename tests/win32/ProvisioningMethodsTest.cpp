@@ -52,6 +52,21 @@ public:
         const std::wstring text = ZorTest::TextOf(*value.get());
         return std::string(text.begin(), text.end());
     }
+    // The texts of a list, "[a, b]"; "<none>" when there is no list.
+    std::string List(const wchar_t* name) {
+        UniqueVariant list;
+        if (!Read(name, list) || list->vt != VT_DISPATCH) return "<none>";
+        UniqueVariant length;
+        if (FAILED(ZorTest::ReadProperty(list->pdispVal, L"length", length)) || length->vt != VT_I4) return "<none>";
+        std::string text;
+        for (LONG i = 0; i < length->lVal; ++i) {
+            UniqueVariant item;
+            ZorTest::ReadProperty(list->pdispVal, std::to_wstring(i).c_str(), item);
+            const std::wstring wide = item->vt == VT_BSTR ? ZorTest::TextOf(*item.get()) : L"<not a string>";
+            text += (i == 0 ? "" : ", ") + std::string(wide.begin(), wide.end());
+        }
+        return "[" + text + "]";
+    }
     // "pluginRetCode fnRetCode", "-" for one that is not there.
     std::string Codes() {
         std::string text;
@@ -363,7 +378,9 @@ TEST_F(ProvisioningMethodsTest, ATokenFileIsLookedUpUnderThePageOrigin) {
         {"the origin's file", L"https://bank.example/login", "", "bound", 6, "0 0", true},
         {"an unbound file", L"https://bank.example/login", "", "unbound", 6, "0 0", true},
         {"another origin's page", L"https://other.example/", "", "bound", 6, "20 10", false},
-        {"a page whose origin is no folder name", L"file:///C:/pages/login.html", "", "unbound", 6, "20 10", false},
+        {"a page whose origin is no folder name", L"file:///C:/pages/login.html", "", "unbound", 6, "0 0", true},
+        {"a bracketed IPv6 host", L"http://[::1]:8080/", "", "unbound", 6, "0 0", true},
+        {"a bracketed IPv6 host, no unbound file", L"http://[::1]:8080/", "", "bound", 6, "20 10", false},
         {"an empty page address", L"", "", "unbound", 6, "20 10", false},
         {"a file name, not sited", nullptr, "", "unbound", 6, "13 -", false},
         {"text, not sited", nullptr, "token", "", 6, "0 0", true},
@@ -387,6 +404,133 @@ TEST_F(ProvisioningMethodsTest, ATokenFileIsLookedUpUnderThePageOrigin) {
         for (const std::string& line : NewJournalLines()) last = line;
         EXPECT_EQ(last.rfind("TAV3_GetOTP", 0) == 0, called) << last;
     }
+}
+
+// A page that goes while another page keeps the agent takes the instances
+// started for it along; the other page's instance stays and serves it.
+TEST_F(ProvisioningMethodsTest, AControlGoingWhileAnotherKeepsTheAgentStopsItsInstances) {
+    const struct {
+        const char* label;
+        bool keptInits;
+        bool goneInits;
+        const char* atRelease;  // the start of the one export B's release calls
+    } cases[] = {
+        {"both hold the agent", true, true, "TAV3_StopInstance instance=B -> 0"},
+        {"the one that goes holds none", true, false, "TAV3_StopInstance instance=B -> 0"},
+        {"the one that goes holds it alone", false, true, "TAV_DeInit -> 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Page kept(nullptr);
+        if (c.keptInits) kept.Init();
+        ComPtr<IzorPlugin> gone;
+        ASSERT_HRESULT_SUCCEEDED(
+            CzorPlugin::CreateInstance(nullptr, IID_IzorPlugin, reinterpret_cast<void**>(gone.GetAddressOf())));
+        Texts text;
+        if (c.goneInits) {
+            Answer init;
+            gone->tavInit(init.put());
+            ASSERT_EQ(init.Codes(), "0 0");
+        }
+        Answer keptStart;
+        kept->tavStartProvisioning(text(kApp), keptStart.put());
+        ASSERT_EQ(keptStart.Codes(), "0 0");
+        Answer goneStart;
+        gone->tavStartProvisioning(text(kApp), goneStart.put());
+        ASSERT_EQ(goneStart.Codes(), "0 0");
+        Answer keptId;
+        kept->getInstanceID(text(kApp), keptId.put());
+        Answer goneId;
+        gone->getInstanceID(text(kApp), goneId.put());
+        const std::string keptInstance = std::to_string(keptId.Int(L"instanceID"));
+        const std::string goneInstance = std::to_string(goneId.Int(L"instanceID"));
+        ASSERT_NE(keptInstance, goneInstance);
+        NewJournalLines();
+
+        gone.Reset();
+        std::string expected = c.atRelease;
+        const size_t placeholder = expected.find("=B");
+        if (placeholder != std::string::npos) expected.replace(placeholder + 1, 1, goneInstance);
+        const std::vector<std::string> released = NewJournalLines();
+        ASSERT_EQ(released.size(), 1u);
+        EXPECT_EQ(released[0].rfind(expected, 0), 0u) << released[0];
+        if (!c.keptInits) continue;
+
+        Answer again;
+        kept->tavStartProvisioning(text(kApp), again.put());
+        EXPECT_EQ(again.Codes(), "0 0");
+        const std::vector<std::string> later = NewJournalLines();
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_EQ(later[0].rfind("TAV3_StartProvisioning instance=" + keptInstance + " -> 0", 0), 0u) << later[0];
+    }
+}
+
+// Any page may store an unbound token under the name of another origin's
+// folder: that origin's bound store then fails as unexpected, not as a file
+// that cannot be created.
+TEST_F(ProvisioningMethodsTest, AnUnboundTokenInTheOriginFoldersPlaceFailsTheBoundStore) {
+    Page other(L"https://other.example/");
+    other.Init();
+    Texts text;
+    Answer unbound;
+    other->tavEndProvisioning(text(kApp), other.ProvisionedSession(), 81, text("https_bank.example"), unbound.put());
+    ASSERT_EQ(unbound.Codes(), "0 0");
+    const TokenTesting::Files placed = TokenFiles();
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed.count("https_bank.example"), 1u);
+
+    Page bank(L"https://bank.example/login");
+    bank.Init();
+    Answer bound;
+    bank->tavEndProvisioningDomainBinding(text(kApp), bank.ProvisionedSession(), 81, text("t"), kAutomationTrue,
+                                          text(""), bound.put());
+    EXPECT_EQ(bound.Codes(), "13 0");
+    EXPECT_TRUE(bound.Has(L"b64EncToken"));
+    EXPECT_EQ(TokenFiles(), placed);
+}
+
+// A host that only looks like the bank's, in letters the code page lacks,
+// is another origin: the bank's bound token stays out of its reach.
+TEST_F(ProvisioningMethodsTest, ALookAlikeHostReachesNoneOfTheBanksTokens) {
+    Page bank(L"https://bank.example/login");
+    bank.Init();
+    {
+        Texts text;
+        Answer end;
+        bank->tavEndProvisioningDomainBinding(text(kApp), bank.ProvisionedSession(), 81, text("t"), kAutomationTrue,
+                                              text(""), end.put());
+        ASSERT_EQ(end.Codes(), "0 0");
+    }
+    const std::string stored = "https_bank.example\\t";
+    ASSERT_EQ(TokenFiles().count(stored), 1u);
+    for (const wchar_t* address : {L"https://b\u0101nk.example/login", L"https://\uFF42\uFF41\uFF4E\uFF4B.example/"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(address)));
+        Page lookAlike(address);
+        lookAlike.Init();
+        Texts text;
+        Answer listed;
+        lookAlike->tavEnumerateTokensDomainBinding(listed.put());
+        EXPECT_EQ(listed.Codes(), "0 0");
+        EXPECT_EQ(listed.List(L"tokenFileNames"), "[]");
+        Answer deleted;
+        lookAlike->tavDeleteTokenDomainBinding(text("t"), deleted.put());
+        EXPECT_EQ(deleted.Codes(), "20 0");
+        NewJournalLines();
+        Answer password;
+        lookAlike->tavGetOTP(text(kApp), 0, text(""), text(""), 6, 81, text("t"), password.put());
+        EXPECT_EQ(password.Codes(), "20 10");
+        EXPECT_EQ(password.Text(L"OTP"), "<none>");
+        for (const std::string& line : NewJournalLines()) EXPECT_NE(line.rfind("TAV3_GetOTP", 0), 0u) << line;
+        EXPECT_EQ(TokenFiles().count(stored), 1u);
+    }
+    Texts text;
+    Answer listed;
+    bank->tavEnumerateTokensDomainBinding(listed.put());
+    EXPECT_EQ(listed.List(L"tokenFileNames"), "[t]");
+    Answer password;
+    bank->tavGetOTP(text(kApp), 0, text(""), text(""), 6, 81, text("t"), password.put());
+    EXPECT_EQ(password.Codes(), "0 0");
+    EXPECT_EQ(password.Text(L"OTP"), kRfcPasswords[0]);
 }
 
 }  // namespace

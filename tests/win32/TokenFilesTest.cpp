@@ -202,6 +202,21 @@ TEST_F(TokenFilesTest, AFailedStoreAnswersItsCodeAndChangesNothingBeforeIt) {
          "token",
          "Failed to create directory",
          {{"ZOR_tokens", OtherToken()}}},
+        // A page may store an unbound token under an origin's name.
+        {"a file in the origin's folder's place",
+         {{Tokens(kOrigin), OtherToken()}},
+         kOrigin,
+         {},
+         "token",
+         "Failed to create directory",
+         {{Tokens(kOrigin), OtherToken()}}},
+        {"a file in the binding domain's folder's place, after the page's copy",
+         {{Tokens(kPartner), OtherToken()}},
+         kOrigin,
+         kPartner,
+         "token",
+         "Failed to create directory",
+         {{Tokens(kPartner), OtherToken()}, {Bound(kOrigin, "token"), SomeToken()}}},
         // Wine keeps the name in UTF-8, which takes it over the 255 bytes a
         // Linux name may have.
         {"a name the file system cannot take", {}, {}, {}, std::string(128, '\xE9'), "code 21", {}},
@@ -347,40 +362,43 @@ TEST_F(TokenFilesTest, TheListingIsTheOriginsFolder) {
 }
 
 // Each origin as a page or script could make it, and what its folder would
-// reach: nothing is stored, read, removed or listed through it.
-TEST_F(TokenFilesTest, AnOriginThatIsNoSingleNameReachesNothing) {
+// reach: nothing is stored, removed or listed through it, and a load finds
+// the unbound token only.
+TEST_F(TokenFilesTest, AnOriginThatIsNoSingleNameReachesOnlyTheUnboundToken) {
     const Files before = {
         {"updater\\update_optin_time", "1700000000"},
         {"lastUpdatewin32-ie", "1700000000"},
-        {Tokens("token"), SomeToken()},
+        {Tokens("token"), OtherToken()},
         {Tokens("file_C_\\pages\\login.html\\token"), SomeToken()},
     };
     const struct {
         std::string origin;
         std::string name;
+        std::string loaded;
     } cases[] = {
-        {"file_C_\\pages\\login.html", "token"},
-        {"file_C_\\a\\..\\..\\..\\updater", "update_optin_time"},
-        {"file_C_\\a\\..\\..\\..\\updater\\", "update_optin_time"},
-        {"..", "lastUpdatewin32-ie"},
-        {".", "token"},
-        {"", "token"},
-        {"http_[_:1]:8080", "token"},
-        {"https_??????.example", "token"},
-        {"*", "token"},
-        {"http_bank.example.", "token"},
-        {"http_bank.example ", "token"},
-        {"CON", "token"},
-        {"aux.example", "token"},
-        {"COM1", "token"},
-        {"tab\tin", "token"},
+        {"file_C_\\pages\\login.html", "token", OtherToken()},
+        {"file_C_\\a\\..\\..\\..\\updater", "update_optin_time", "code 20"},
+        {"file_C_\\a\\..\\..\\..\\updater\\", "update_optin_time", "code 20"},
+        {"..", "lastUpdatewin32-ie", "code 20"},
+        {".", "token", OtherToken()},
+        {"", "token", OtherToken()},
+        {"http_[_:1]:8080", "token", OtherToken()},
+        {"https_??????.example", "token", OtherToken()},
+        {"*", "token", OtherToken()},
+        {"http_bank.example.", "token", OtherToken()},
+        {"http_bank.example ", "token", OtherToken()},
+        {"CON", "token", OtherToken()},
+        {"aux.example", "token", OtherToken()},
+        {"COM1", "token", OtherToken()},
+        {"tab\tin", "token", OtherToken()},
+        {"http_[_:1]:8080", "missing", "code 20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
         Place(before);
         EXPECT_EQ(Store(c.origin, {}, c.name), "code 19");
         EXPECT_EQ(Store(c.origin, kPartner, c.name), "code 19");
-        EXPECT_EQ(Load(c.origin, c.name), "code 20");
+        EXPECT_EQ(Load(c.origin, c.name), c.loaded);
         EXPECT_EQ(Delete(c.origin, c.name), "code 20");
         EXPECT_EQ(Listed(c.origin), std::vector<std::string>{});
         EXPECT_EQ(OnDisk(), before);
@@ -409,6 +427,7 @@ TEST_F(TokenFilesTest, ANameThatIsNoSingleNameReachesNothing) {
         EXPECT_EQ(Store(kOrigin, {}, name), "code 19");
         EXPECT_EQ(Store(std::nullopt, {}, name), "code 19");
         EXPECT_EQ(Load(kOrigin, name), "code 20");
+        EXPECT_EQ(Load(std::string("http_[_:1]:8080"), name), "code 20");
         EXPECT_EQ(Delete(kOrigin, name), "code 20");
         EXPECT_EQ(OnDisk(), before);
     }

@@ -178,6 +178,8 @@ TEST_F(TokenMethodsTest, ThePageOriginChoosesTheFolderOnlyWhenItIsOneName) {
          true, "token"},
         {L"https://xn--bcher-kva.example/", "https_xn--bcher-kva.example", true, "token"},
         {L"https://\u043F\u0440\u0438\u043C\u0435\u0440.example/", "https_??????.example", false, "token"},
+        {L"https://b\u0101nk.example/", "https_b?nk.example", false, "token"},
+        {L"https://\uFF42\uFF41\uFF4E\uFF4B.example/", "https_????.example", false, "token"},
         {L"http://[::1]:8080/x", "http_[_:1]:8080", false, "token"},
         {L"https://[2001:db8::7]/", "https_[2001_db8::7]", false, "token"},
         {L"file:///C:/pages/login.html", "file_C_\\pages\\login.html", false, "token"},
