@@ -27,6 +27,13 @@ void CZORPluginTAV::StopInstance(uint32_t instanceId, JSObject& result) const {
     });
 }
 
+void CZORPluginTAV::RefuseStopInstance(uint32_t instanceId, JSObject& result) const {
+    RunOperation(kStopInstance, exports_.TAV3_StopInstance, result, [&](JSObject& r) {
+        AgentFrame::WriteVerdict(r, RetCode::InvalidArgument);
+        r.Property("instanceId") = JSObject(static_cast<int32_t>(instanceId));
+    });
+}
+
 void CZORPluginTAV::RegisterCallback(const char* appName, TavEventCallback2 callback, JSObject& result) const {
     RunOperation(kRegisterCallback, exports_.TAV_RegisterEventCb, result,
                  [&](JSObject& r) { WriteStatus(r, exports_.TAV_RegisterEventCb(appName, callback)); });

@@ -101,6 +101,9 @@ public:
 
     void StartInstance(const char* appName, TavEventCallback3 callback, void* context, JSObject& result) const;
     void StopInstance(uint32_t instanceId, JSObject& result) const;
+    // StopInstance's frame and gate for an instance the caller does not
+    // hold: answered as an invalid argument, the agent not called.
+    void RefuseStopInstance(uint32_t instanceId, JSObject& result) const;
     void RegisterCallback(const char* appName, TavEventCallback2 callback, JSObject& result) const;
     void UnregisterCallback(const char* appName, JSObject& result) const;
 

@@ -1,5 +1,4 @@
 // The control's application instances: started on demand, stopped by script.
-#include "agent/AgentCallFrame.h"
 #include "agent/AppInstances.h"
 #include "agent/ResultCodes.h"
 #include "control/AgentInitCounter.h"
@@ -14,13 +13,11 @@ uint32_t CzorPlugin::EnsureAppInstance(const char* appName, JSObject& result) {
 
 // A page learns only the identifiers of its own control's instances; any
 // other may belong to another page of the same browser process, so it is
-// refused without asking the agent. No generation test: an agent without
-// TAV3_StopInstance answers 11.
+// refused without asking the agent, after the same gate. No generation test:
+// an agent without TAV3_StopInstance answers 11.
 void CzorPlugin::TavStopInstance(uint32_t instanceId, JSObject& result) {
     if (!app_instances_.HoldsInstance(instanceId)) {
-        AgentFrame::WritePresets(result);
-        AgentFrame::WriteVerdict(result, RetCode::InvalidArgument);
-        result.Property("instanceId") = JSObject(static_cast<int32_t>(instanceId));
+        agent_.RefuseStopInstance(instanceId, result);
         return;
     }
     agent_.StopInstance(instanceId, result);

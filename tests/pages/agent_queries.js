@@ -21,16 +21,13 @@ AgentPage.run(function () {
     checkCodes(plugin.tavGetCapabilities("", 0, -1), 14, 10, "a negative length cannot be allocated");
     checkCodes(plugin.tavDoFWUpdate(), 0, 32, "tavDoFWUpdate before tavInit");
 
-    checkCodes(plugin.tavInit(), 0, 0, "tavInit");
-    checkCodes(plugin.tavStartProvisioning("demo"), 0, 0, "an instance of the page's own");
-    var instance = plugin.getInstanceID("demo").instanceID;
     AgentPage.setLastUpdate(2 * 86400);
     var refused = {
         tavInit: function () { return plugin.tavInit(); },
         tavGetVersion: function () { return plugin.tavGetVersion(); },
         tavGetCapabilities: function () { return plugin.tavGetCapabilities("", 0, 64); },
         tavDoFWUpdate: function () { return plugin.tavDoFWUpdate(); },
-        tavStopInstance: function () { return plugin.tavStopInstance(instance); }
+        tavStopInstance: function () { return plugin.tavStopInstance(1); }
     };
     for (var name in refused) checkCodes(refused[name](), 17, 10, name + " while the update is overdue");
     checkCodes(plugin.tavDeInit(), 0, 0, "tavDeInit reports 0 also then");

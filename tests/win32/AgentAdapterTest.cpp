@@ -64,6 +64,8 @@ const Operation kOperations[] = {
     {"StartInstance", "TAV3_StartInstance",
      [](const CZORPluginTAV& a, JSObject& r) { a.StartInstance("demo", nullptr, nullptr, r); }},
     {"StopInstance", "TAV3_StopInstance", [](const CZORPluginTAV& a, JSObject& r) { a.StopInstance(1, r); }},
+    {"RefuseStopInstance", "TAV3_StopInstance",
+     [](const CZORPluginTAV& a, JSObject& r) { a.RefuseStopInstance(1, r); }},
     {"RegisterCallback", "TAV_RegisterEventCb",
      [](const CZORPluginTAV& a, JSObject& r) { a.RegisterCallback("demo", nullptr, r); }},
     {"UnregisterCallback", "TAV_UnregisterEventCb",
