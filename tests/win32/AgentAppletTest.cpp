@@ -383,7 +383,9 @@ TEST_F(AgentAppletTest, InputsAndGateAnswerTheirCodes) {
             ExpectTemporaryPackage(installs[0], ".vlet");
         }
         EXPECT_EQ(AppletFolderEntries(), std::vector<std::string>());
-        if (c.before == Before::FileInTheAppletFoldersPlace) EXPECT_TRUE(DeleteFileA(AppletFolder().c_str()));
+        if (c.before == Before::FileInTheAppletFoldersPlace) {
+            EXPECT_TRUE(DeleteFileA(AppletFolder().c_str()));
+        }
         lastUpdate_.WriteSecondsAgo(60);
     }
 }
