@@ -17,11 +17,11 @@ constexpr wchar_t kTestThreadVariable[] = L"ZOR_TEST_PAGE_PROCESS_THREAD";
 constexpr DWORD kServePatienceMs = 60000;
 constexpr DWORD kEndPatienceMs = 20000;
 
-// Dispatches what is queued, keeping back the thread message wanted.
+// Dispatches what is queued, keeping back the thread message wanted (0: none).
 bool DispatchUntil(UINT wanted, MSG& found) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.hwnd == nullptr && message.message == wanted) {
+        if (wanted != 0 && message.hwnd == nullptr && message.message == wanted) {
             found = message;
             return true;
         }
@@ -91,9 +91,14 @@ bool TellTestReady(HWND window) {
                               reinterpret_cast<WPARAM>(window), 0) != FALSE;
 }
 
+// What the test did before it let go may still be queued (input comes after
+// posted messages): it is handled before the child answers.
 bool ServeUntilLetGo() {
     MSG letGo{};
-    return PumpFor(kLetGo, letGo, nullptr, kServePatienceMs);
+    if (!PumpFor(kLetGo, letGo, nullptr, kServePatienceMs)) return false;
+    MSG none{};
+    DispatchUntil(0, none);
+    return true;
 }
 
 }  // namespace ZorTest
