@@ -534,6 +534,54 @@ TEST_P(AgentEvents, EventsArriveAfterTheTabThatRegisteredFirstHasClosed) {
     page.Close();
 }
 
+// The last agent deinitialisation, on this page's thread, ends the
+// registration of a tab on another thread too: that thread's hook goes with
+// it, and the events waiting there are freed undelivered.
+TEST_P(AgentEvents, TheLastDeinitialisationEndsTheRegistrationOfATabOnAnotherThread) {
+    enum Stage { kStarted, kTabRegistered, kDeinitialised, kTabClosed };
+    std::atomic<int> stage{kStarted};
+    const DWORD pageThread = GetCurrentThreadId();
+    Page& page = Open();
+    ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    DWORD tabThread = 0;
+    Codes tabRegistered;
+    bool hookedWhileRegistered = false;
+    size_t delivered = 0;
+    std::thread tab([&] {
+        tabThread = GetCurrentThreadId();
+        if (SUCCEEDED(OleInitialize(nullptr))) {
+            ZorTest::HostWindow host;
+            Page tabPage(host.get());
+            EventSink tabSink;
+            tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
+            hookedWhileRegistered = AgentEventState::HookInstalled();
+            Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireOnCallingThread);
+            // Not pumping: the events stay queued until the page has deinitialised.
+            Advance(stage, kTabRegistered, pageThread);
+            for (const ULONGLONG end = GetTickCount64() + kPatienceMs;
+                 stage != kDeinitialised && GetTickCount64() < end;)
+                Sleep(5);
+            PumpFor(50);
+            delivered = tabSink.events.size();
+            tabPage.Close();
+        }
+        OleUninitialize();
+        Advance(stage, kTabClosed, pageThread);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return stage >= kTabRegistered; }, kPatienceMs));
+    EXPECT_EQ(tabRegistered.plugin, 0);
+    EXPECT_TRUE(hookedWhileRegistered);
+    EXPECT_EQ(EventPayload::Outstanding(), 5);
+    EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
+    EXPECT_FALSE(AgentEventState::HookInstalled(tabThread));
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
+    Advance(stage, kDeinitialised, tabThread);
+    EXPECT_TRUE(PumpUntil([&] { return stage == kTabClosed; }, kPatienceMs));
+    tab.join();
+    EXPECT_EQ(delivered, 0u);
+    page.Close();
+}
+
 // A control that holds several registrations ends all of them with the agent
 // when it gives the agent back while another control keeps it; another
 // control can then register the same names.
