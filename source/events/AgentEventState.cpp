@@ -1,9 +1,13 @@
 #include "events/AgentEventState.h"
 
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "control/PluginException.h"
 #include "control/PluginRetCode.h"
+#include "events/WindowRegistry.h"
 #include "framework/ModuleLock.h"
 #include "framework/Owners.h"
 #include "framework/SlimLock.h"
@@ -16,10 +20,16 @@ namespace AgentEventState {
 
 namespace {
 
+// A page thread's hook and the controls of that thread that hold it.
+struct ThreadHook {
+    UniqueHook hook;
+    std::set<const void*> owners;
+};
+
 struct State {
     SlimLock lock;
     AgentRouteTable routes;
-    UniqueHook hook;
+    std::map<DWORD, ThreadHook> hooks;
     EventOutbox outbox;
 };
 
@@ -28,18 +38,42 @@ State& Shared() {
     return state;
 }
 
-// Caller holds the lock.
-void InstallHook(State& state) {
-    if (state.hook) return;
-    state.hook.reset(SetWindowsHookExA(WH_GETMESSAGE, EventMessageHook, ModuleInstance(), 0));
-    if (!state.hook) throw ZOR::CPluginException(RetCode::AgentEventsFailed);
+// Caller holds the lock. From here on owner holds the calling thread's hook;
+// a caller that fails before routing owner gives it back.
+void HoldHook(State& state, const void* owner) {
+    const DWORD thread = GetCurrentThreadId();
+    auto found = state.hooks.find(thread);
+    if (found == state.hooks.end()) {
+        UniqueHook hook(SetWindowsHookExA(WH_GETMESSAGE, EventMessageHook, ModuleInstance(), thread));
+        if (!hook) throw ZOR::CPluginException(RetCode::AgentEventsFailed);
+        found = state.hooks.emplace(thread, ThreadHook{std::move(hook), {}}).first;
+    }
+    found->second.owners.insert(owner);
 }
 
-// Caller holds the lock; the outbox has a lock of its own.
-void RemoveHookIfUnused(State& state) {
-    if (!state.routes.Empty() || !state.hook) return;
-    state.hook.reset();
-    state.outbox.DropAll();
+// Caller holds the lock; the window registry and the outbox have locks of
+// their own and reach nothing here.
+void DropPayloadsOf(State& state, const void* owner) {
+    const HWND window = WindowRegistry::WindowOfControl(owner);
+    if (window != nullptr) state.outbox.DropWindow(window);
+}
+
+// Caller holds the lock. Owners without a route let go of their thread's
+// hook, and a hook that no one holds is removed.
+void ReleaseUnusedHooks(State& state) {
+    for (auto entry = state.hooks.begin(); entry != state.hooks.end();) {
+        std::set<const void*>& owners = entry->second.owners;
+        for (auto owner = owners.begin(); owner != owners.end();) {
+            if (state.routes.OwnerHasRoutes(*owner)) {
+                ++owner;
+                continue;
+            }
+            DropPayloadsOf(state, *owner);
+            owner = owners.erase(owner);
+        }
+        entry = owners.empty() ? state.hooks.erase(entry) : std::next(entry);
+    }
+    if (state.routes.Empty()) state.outbox.DropAll();
 }
 
 }  // namespace
@@ -50,11 +84,11 @@ bool AddAppRoute(const std::string& appName, const void* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     if (state.routes.OwnerOfApp(appName)) return false;
-    InstallHook(state);
     try {
+        HoldHook(state, owner);
         return state.routes.AddApp(appName, owner);
     } catch (...) {
-        RemoveHookIfUnused(state);
+        ReleaseUnusedHooks(state);
         throw;
     }
 }
@@ -63,7 +97,7 @@ void RemoveAppRoute(const std::string& appName) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.RemoveApp(appName);
-    RemoveHookIfUnused(state);
+    ReleaseUnusedHooks(state);
 }
 
 std::optional<const void*> OwnerOfApp(const std::string& appName) {
@@ -81,11 +115,11 @@ std::vector<std::string> AppsOf(const void* owner) {
 uintptr_t AddInstanceRoute(const void* owner, const std::string& appName) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
-    InstallHook(state);
     try {
+        HoldHook(state, owner);
         return state.routes.AddInstance(owner, appName);
     } catch (...) {
-        RemoveHookIfUnused(state);
+        ReleaseUnusedHooks(state);
         throw;
     }
 }
@@ -100,14 +134,14 @@ void RemoveInstanceRoute(uintptr_t key) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.RemoveInstance(key);
-    RemoveHookIfUnused(state);
+    ReleaseUnusedHooks(state);
 }
 
 void RemoveInstanceRouteOf(const void* owner, uint32_t instanceId) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.RemoveInstanceOf(owner, instanceId);
-    RemoveHookIfUnused(state);
+    ReleaseUnusedHooks(state);
 }
 
 std::optional<AgentRouteTable::InstanceRoute> InstanceRoute(uintptr_t key) {
@@ -126,7 +160,7 @@ void RemoveOwner(const void* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.RemoveOwner(owner);
-    RemoveHookIfUnused(state);
+    ReleaseUnusedHooks(state);
 }
 
 bool OwnerHasRoutes(const void* owner) {
@@ -139,13 +173,15 @@ void Clear() {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.Clear();
-    RemoveHookIfUnused(state);
+    ReleaseUnusedHooks(state);
 }
 
-bool HookInstalled() {
+bool HookInstalled() { return HookInstalled(GetCurrentThreadId()); }
+
+bool HookInstalled(DWORD thread) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
-    return static_cast<bool>(state.hook);
+    return state.hooks.count(thread) != 0;
 }
 
 }  // namespace AgentEventState

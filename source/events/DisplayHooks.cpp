@@ -1,10 +1,12 @@
 #include "events/DisplayHooks.h"
 
+#include <map>
 #include <mutex>
 #include <set>
 
 #include "framework/ModuleLock.h"
 #include "framework/Owners.h"
+#include "framework/SlimLock.h"
 
 namespace OrvexWebAPI {
 
@@ -12,8 +14,7 @@ namespace DisplayHooks {
 
 namespace {
 
-struct HookSet {
-    std::mutex lock;
+struct ThreadSet {
     std::set<const void*> holders;
     UniqueHook mouse;
     UniqueHook getMessage;
@@ -26,36 +27,62 @@ struct HookSet {
     }
 };
 
-HookSet& Hooks() {
-    static HookSet hooks;
-    return hooks;
+struct HookSets {
+    SlimLock lock;
+    std::map<DWORD, ThreadSet> threads;
+};
+
+HookSets& Sets() {
+    static HookSets sets;
+    return sets;
 }
 
-HHOOK InstallHook(int type, HOOKPROC procedure) { return SetWindowsHookExA(type, procedure, ModuleInstance(), 0); }
+HHOOK InstallHook(int type, HOOKPROC procedure, DWORD thread) {
+    return SetWindowsHookExA(type, procedure, ModuleInstance(), thread);
+}
 
 }  // namespace
 
 void Install(const void* holder, const DisplayHookProcedures& procedures) {
-    HookSet& hooks = Hooks();
-    std::lock_guard<std::mutex> guard(hooks.lock);
-    hooks.holders.insert(holder);
-    hooks.RemoveAll();
-    hooks.mouse.reset(InstallHook(WH_MOUSE, procedures.mouse));
-    hooks.getMessage.reset(InstallHook(WH_GETMESSAGE, procedures.getMessage));
-    hooks.callWindow.reset(InstallHook(WH_CALLWNDPROC, procedures.callWindow));
+    HookSets& sets = Sets();
+    const DWORD thread = GetCurrentThreadId();
+    std::lock_guard<SlimLock> guard(sets.lock);
+    ThreadSet& set = sets.threads[thread];
+    try {
+        set.holders.insert(holder);
+    } catch (...) {
+        if (set.holders.empty()) sets.threads.erase(thread);
+        throw;
+    }
+    set.RemoveAll();
+    set.mouse.reset(InstallHook(WH_MOUSE, procedures.mouse, thread));
+    set.getMessage.reset(InstallHook(WH_GETMESSAGE, procedures.getMessage, thread));
+    set.callWindow.reset(InstallHook(WH_CALLWNDPROC, procedures.callWindow, thread));
 }
 
+// A control lets go on its own thread; a set of another thread is looked at
+// too, so that no hook is left behind whichever thread the release runs on.
 void Release(const void* holder) {
-    HookSet& hooks = Hooks();
-    std::lock_guard<std::mutex> guard(hooks.lock);
-    if (hooks.holders.erase(holder) == 0 || !hooks.holders.empty()) return;
-    hooks.RemoveAll();
+    HookSets& sets = Sets();
+    std::lock_guard<SlimLock> guard(sets.lock);
+    for (auto entry = sets.threads.begin(); entry != sets.threads.end();) {
+        ThreadSet& set = entry->second;
+        if (set.holders.erase(holder) != 0 && set.holders.empty())
+            entry = sets.threads.erase(entry);
+        else
+            ++entry;
+    }
 }
 
-DisplayHookHandles Handles() {
-    HookSet& hooks = Hooks();
-    std::lock_guard<std::mutex> guard(hooks.lock);
-    return {hooks.mouse.get(), hooks.getMessage.get(), hooks.callWindow.get()};
+DisplayHookHandles Handles() { return Handles(GetCurrentThreadId()); }
+
+DisplayHookHandles Handles(DWORD thread) {
+    HookSets& sets = Sets();
+    std::lock_guard<SlimLock> guard(sets.lock);
+    const auto found = sets.threads.find(thread);
+    if (found == sets.threads.end()) return {nullptr, nullptr, nullptr};
+    const ThreadSet& set = found->second;
+    return {set.mouse.get(), set.getMessage.get(), set.callWindow.get()};
 }
 
 }  // namespace DisplayHooks

@@ -4,9 +4,10 @@
 // through it.
 //
 // Entries are made when a control's window is created and dropped when the
-// control goes. Hook procedures run on every thread of the process and
-// controls of several pages live on several threads, so both tables are
-// guarded by one lock, held only for the lookup or change itself.
+// control goes. Hook procedures run on every page thread, agent callbacks on
+// the agent's threads, and controls of several pages live on several threads,
+// so both tables are guarded by one lock, held only for the lookup or change
+// itself.
 //
 // A control is handed out counted, and only to the thread its window belongs
 // to: that thread is the one that releases the control (it is

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -511,6 +512,114 @@ TEST_P(AgentEvents, TwoControlsGoInEitherOrderWithEventsInFlight) {
         EXPECT_EQ(EventPayload::Outstanding(), 0);
         pages_.clear();
     }
+}
+
+// Moves a stage on and wakes the thread that pumps until it does.
+void Advance(std::atomic<int>& stage, int next, DWORD waiting) {
+    stage = next;
+    PostThreadMessageW(waiting, WM_NULL, 0, 0);
+}
+
+// A browser runs the page of each tab on a thread of its own. The page of
+// another tab registers first and this page second; that tab gets its own
+// events on its thread, then closes and its thread ends. This page's events
+// still arrive, on this thread, and the hook of the ended thread is gone.
+TEST_P(AgentEvents, EventsArriveAfterTheTabThatRegisteredFirstHasClosed) {
+    enum Stage { kStarted, kTabRegistered, kPageRegistered, kTabClosed };
+    std::atomic<int> stage{kStarted};
+    const DWORD pageThread = GetCurrentThreadId();
+    Page& page = Open();
+    ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    DWORD tabThread = 0;
+    Codes tabRegistered;
+    std::vector<uint32_t> tabNumbers;
+    bool tabEventsOnItsThread = false;
+    std::thread tab([&] {
+        tabThread = GetCurrentThreadId();
+        if (SUCCEEDED(OleInitialize(nullptr))) {
+            ZorTest::HostWindow host;
+            Page tabPage(host.get());
+            EventSink tabSink;
+            tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
+            Advance(stage, kTabRegistered, pageThread);
+            PumpUntil([&] { return stage == kPageRegistered; }, kPatienceMs);
+            if (Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireNumbered) == kTavOk)
+                PumpUntil([&] { return tabSink.events.size() >= 5; }, kPatienceMs);
+            tabNumbers = NumbersOf(tabSink);
+            tabEventsOnItsThread = !tabSink.events.empty();
+            for (const auto& event : tabSink.events) tabEventsOnItsThread &= event.thread == tabThread;
+            tabPage.Close();
+        }
+        OleUninitialize();
+        Advance(stage, kTabClosed, pageThread);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return stage >= kTabRegistered; }, kPatienceMs));
+    EventSink sink;
+    EXPECT_EQ(Register(page.plugin.Get(), L"page", sink).plugin, 0);
+    Advance(stage, kPageRegistered, tabThread);
+    EXPECT_TRUE(PumpUntil([&] { return stage == kTabClosed; }, kPatienceMs));
+    tab.join();
+    EXPECT_EQ(tabRegistered.plugin, 0);
+    EXPECT_EQ(tabNumbers, OneTo(5));
+    EXPECT_TRUE(tabEventsOnItsThread);
+    EXPECT_FALSE(AgentEventState::HookInstalled(tabThread));
+
+    ASSERT_EQ(Fire(page.plugin.Get(), L"page", 20, ZorSim::kFireNumbered), kTavOk);
+    EXPECT_TRUE(PumpUntil([&] { return sink.events.size() >= 20; }, kPatienceMs));
+    PumpFor(50);
+    EXPECT_EQ(NumbersOf(sink), OneTo(20));
+    for (const auto& event : sink.events) EXPECT_EQ(event.thread, pageThread);
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
+    EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
+    page.Close();
+}
+
+// The last agent deinitialisation, on this page's thread, ends the
+// registration of a tab on another thread too: that thread's hook goes with
+// it, and the events waiting there are freed undelivered.
+TEST_P(AgentEvents, TheLastDeinitialisationEndsTheRegistrationOfATabOnAnotherThread) {
+    enum Stage { kStarted, kTabRegistered, kDeinitialised, kTabClosed };
+    std::atomic<int> stage{kStarted};
+    const DWORD pageThread = GetCurrentThreadId();
+    Page& page = Open();
+    ASSERT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavInit).plugin, 0);
+    DWORD tabThread = 0;
+    Codes tabRegistered;
+    bool hookedWhileRegistered = false;
+    size_t delivered = 0;
+    std::thread tab([&] {
+        tabThread = GetCurrentThreadId();
+        if (SUCCEEDED(OleInitialize(nullptr))) {
+            ZorTest::HostWindow host;
+            Page tabPage(host.get());
+            EventSink tabSink;
+            tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
+            hookedWhileRegistered = AgentEventState::HookInstalled();
+            Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireOnCallingThread);
+            // Not pumping: the events stay queued until the page has deinitialised.
+            Advance(stage, kTabRegistered, pageThread);
+            for (const ULONGLONG end = GetTickCount64() + kPatienceMs;
+                 stage != kDeinitialised && GetTickCount64() < end;)
+                Sleep(5);
+            PumpFor(50);
+            delivered = tabSink.events.size();
+            tabPage.Close();
+        }
+        OleUninitialize();
+        Advance(stage, kTabClosed, pageThread);
+    });
+    EXPECT_TRUE(PumpUntil([&] { return stage >= kTabRegistered; }, kPatienceMs));
+    EXPECT_EQ(tabRegistered.plugin, 0);
+    EXPECT_TRUE(hookedWhileRegistered);
+    EXPECT_EQ(EventPayload::Outstanding(), 5);
+    EXPECT_EQ(Call(page.plugin.Get(), &IzorPlugin::tavDeInit).plugin, 0);
+    EXPECT_FALSE(AgentEventState::HookInstalled(tabThread));
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
+    Advance(stage, kDeinitialised, tabThread);
+    EXPECT_TRUE(PumpUntil([&] { return stage == kTabClosed; }, kPatienceMs));
+    tab.join();
+    EXPECT_EQ(delivered, 0u);
+    page.Close();
 }
 
 // A control that holds several registrations ends all of them with the agent

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "AgentTestSupport.h"
 #include "control/AgentInitCounter.h"
@@ -184,6 +186,9 @@ LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
 
 constexpr DisplayHookProcedures kProcedures{PassOn, PassOn, PassOn};
 
+bool Same(const DisplayHookHandles& one, const DisplayHookHandles& other) {
+    return one.mouse == other.mouse && one.getMessage == other.getMessage && one.callWindow == other.callWindow;
+}
 bool AllInstalled(const DisplayHookHandles& hooks) { return hooks.mouse && hooks.getMessage && hooks.callWindow; }
 bool NoneInstalled(const DisplayHookHandles& hooks) { return !hooks.mouse && !hooks.getMessage && !hooks.callWindow; }
 // A hook that was removed already cannot be removed again.
@@ -260,6 +265,64 @@ TEST_F(DisplayHookRule, AControlHoldingTheSetLastTakesItAlong) {
     control.Reset();
     EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles()));
     EXPECT_TRUE(AllRemoved(installed));
+}
+
+// A get-message procedure that tells whether a thread's own message reached it.
+constexpr UINT kProbeMessage = WM_APP + 7;
+std::atomic<DWORD> probedBy{0};
+
+LRESULT CALLBACK Probe(int code, WPARAM removal, LPARAM lParam) {
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && message != nullptr && message->message == kProbeMessage) probedBy = GetCurrentThreadId();
+    return CallNextHookEx(nullptr, code, removal, lParam);
+}
+
+bool ProbeReachesThisThreadsHook() {
+    probedBy = 0;
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    PostThreadMessageW(GetCurrentThreadId(), kProbeMessage, 0, 0);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    return probedBy == GetCurrentThreadId();
+}
+
+// Pages of one browser process live on several threads. Each thread has a set
+// of its own: another thread's install neither removes nor replaces this
+// thread's, releasing all holders of one thread removes that thread's set
+// only, and a thread whose holders all went leaves none behind when it ends.
+TEST_F(DisplayHookRule, EachPageThreadHasASetOfItsOwn) {
+    const DisplayHookProcedures probing{PassOn, Probe, PassOn};
+    DisplayHooks::Install(&first_, probing);
+    const DisplayHookHandles mine = DisplayHooks::Handles();
+    ASSERT_TRUE(AllInstalled(mine));
+    const int third = 3;
+    DWORD otherThread = 0;
+    DisplayHookHandles theirs{}, keptByThird{}, afterAll{};
+    bool theirsRemoved = false;
+    bool probedThere = false;
+    std::thread other([&] {
+        otherThread = GetCurrentThreadId();
+        DisplayHooks::Install(&second_, probing);
+        DisplayHooks::Install(&third, probing);
+        theirs = DisplayHooks::Handles();
+        probedThere = ProbeReachesThisThreadsHook();
+        DisplayHooks::Release(&second_);
+        keptByThird = DisplayHooks::Handles();
+        DisplayHooks::Release(&third);
+        afterAll = DisplayHooks::Handles();
+        theirsRemoved = AllRemoved(theirs);
+    });
+    other.join();
+    EXPECT_TRUE(AllInstalled(theirs));
+    EXPECT_TRUE(probedThere);
+    EXPECT_TRUE(Same(keptByThird, theirs)) << "one holder of the thread let go";
+    EXPECT_TRUE(NoneInstalled(afterAll)) << "every holder of the thread let go";
+    EXPECT_TRUE(theirsRemoved);
+    EXPECT_TRUE(NoneInstalled(DisplayHooks::Handles(otherThread))) << "after the thread ended";
+    EXPECT_TRUE(Same(DisplayHooks::Handles(), mine)) << "this thread's set";
+    EXPECT_TRUE(ProbeReachesThisThreadsHook());
+    DisplayHooks::Release(&first_);
+    EXPECT_FALSE(ProbeReachesThisThreadsHook());
 }
 
 }  // namespace

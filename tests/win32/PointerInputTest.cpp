@@ -3,7 +3,8 @@
 // mouse-down and mouse-up functions it reaches, mekMouseDown and mekMouseUp
 // handing points to the simulated display (which enters a PIN pad's digit
 // for a press and release on the same button), and clicks injected into the
-// system's input at the buttons of a pad.
+// system's input at the buttons of a pad, also beside pads of other page
+// threads and of another process.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,8 +18,11 @@
 #include "DisplayTestSupport.h"
 #include "PointerInput.h"
 #include "events/DisplayHookProcedures.h"
+#include "events/DisplayHooks.h"
 #include "framework/Owners.h"
+#include "support/ChildMode.h"
 #include "support/EventSink.h"
+#include "support/PageProcess.h"
 
 using OrvexWebAPI::UniqueBstr;
 using OrvexWebAPI::UniqueVariant;
@@ -245,6 +249,58 @@ TEST_F(PointerInput, AReleasedControlLeavesTheButtonUp) {
     Hook(Step{kUp, 50, 50});
     EXPECT_TRUE(ups_.events.empty());
     EXPECT_EQ(ButtonUpCount(), 0);
+}
+
+// The pad of a page in another process with the same code loaded, moved aside
+// of the test's pad; the test presses on it once. It answers how often its
+// mouse-down function was called (100: it could not be shown or served).
+class PadInAnotherProcess : public PointerInput {
+public:
+    int Serve() {
+        SetUp();
+        SetFunctions(kBothFunctions);
+        SetWindowPos(host_.get(), nullptr, 700, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const bool served = !HasFailure() && ZorTest::TellTestReady(control_->Window()) && ZorTest::ServeUntilLetGo();
+        const auto pressed = static_cast<int>(downs_.events.size());
+        TearDown();
+        return served ? pressed : 100;
+    }
+
+private:
+    void TestBody() override {}
+};
+
+ZOR_CHILD_MODE(PadInAnotherProcess) { return PadInAnotherProcess().Serve(); }
+
+// Hooks for every thread of the desktop would run in the other process too,
+// in its copy of the code: its chain would hold this process's hooks and its
+// own, and each press would reach its page twice.
+TEST_F(PointerInput, APressOnAPadOfAnotherProcessReachesItsPageOnce) {
+    SetFunctions(kBothFunctions);
+    ZorTest::PageProcess other("PadInAnotherProcess");
+    ASSERT_NE(other.Window(), nullptr);
+    ClickAt(other.Window(), Centre('5'));
+    ZorTest::PumpFor(300);
+    EXPECT_EQ(other.LetGo(), 1u) << "calls of the other page's mouse-down function";
+    EXPECT_TRUE(downs_.events.empty());
+    EXPECT_TRUE(ups_.events.empty());
+}
+
+// A page on another thread of this process shows its pad, closes, and its
+// thread ends: this page's pad still gets its presses.
+TEST_F(PointerInput, ClicksArriveAfterAPadOfAnotherThreadHasGone) {
+    SetFunctions(kBothFunctions);
+    std::thread tab([] {
+        const int holder = 0;
+        OrvexWebAPI::InstallDisplayHooks(&holder);
+        OrvexWebAPI::DisplayHooks::Release(&holder);
+    });
+    tab.join();
+    const POINT at = Centre('7');
+    ClickAt(control_->Window(), at);
+    EXPECT_TRUE(ZorTest::PumpUntil([&] { return !ups_.events.empty(); }, 2000));
+    EXPECT_EQ(PointsOf(downs_), (Points{{at.x, at.y}}));
+    EXPECT_EQ(PointsOf(ups_), (Points{{at.x, at.y}}));
 }
 
 struct MethodCase {
