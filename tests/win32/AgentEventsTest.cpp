@@ -520,6 +520,22 @@ void Advance(std::atomic<int>& stage, int next, DWORD waiting) {
     PostThreadMessageW(waiting, WM_NULL, 0, 0);
 }
 
+// The life of another tab's page on the calling thread: OLE, a window of its
+// own and a control in it, with a sink for its events that outlives the
+// control, for body; then the page closes and the waiting thread is told the
+// tab has gone.
+void AsTab(const std::function<void(Page&, EventSink&)>& body, std::atomic<int>& stage, int closed, DWORD waiting) {
+    if (SUCCEEDED(OleInitialize(nullptr))) {
+        ZorTest::HostWindow host;
+        EventSink sink;
+        Page tabPage(host.get());
+        body(tabPage, sink);
+        tabPage.Close();
+    }
+    OleUninitialize();
+    Advance(stage, closed, waiting);
+}
+
 // A browser runs the page of each tab on a thread of its own. The page of
 // another tab registers first and this page second; that tab gets its own
 // events on its thread, then closes and its thread ends. This page's events
@@ -536,22 +552,18 @@ TEST_P(AgentEvents, EventsArriveAfterTheTabThatRegisteredFirstHasClosed) {
     bool tabEventsOnItsThread = false;
     std::thread tab([&] {
         tabThread = GetCurrentThreadId();
-        if (SUCCEEDED(OleInitialize(nullptr))) {
-            ZorTest::HostWindow host;
-            Page tabPage(host.get());
-            EventSink tabSink;
-            tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
-            Advance(stage, kTabRegistered, pageThread);
-            PumpUntil([&] { return stage == kPageRegistered; }, kPatienceMs);
-            if (Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireNumbered) == kTavOk)
-                PumpUntil([&] { return tabSink.events.size() >= 5; }, kPatienceMs);
-            tabNumbers = NumbersOf(tabSink);
-            tabEventsOnItsThread = !tabSink.events.empty();
-            for (const auto& event : tabSink.events) tabEventsOnItsThread &= event.thread == tabThread;
-            tabPage.Close();
-        }
-        OleUninitialize();
-        Advance(stage, kTabClosed, pageThread);
+        AsTab(
+            [&](Page& tabPage, EventSink& tabSink) {
+                tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
+                Advance(stage, kTabRegistered, pageThread);
+                PumpUntil([&] { return stage == kPageRegistered; }, kPatienceMs);
+                if (Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireNumbered) == kTavOk)
+                    PumpUntil([&] { return tabSink.events.size() >= 5; }, kPatienceMs);
+                tabNumbers = NumbersOf(tabSink);
+                tabEventsOnItsThread = !tabSink.events.empty();
+                for (const auto& event : tabSink.events) tabEventsOnItsThread &= event.thread == tabThread;
+            },
+            stage, kTabClosed, pageThread);
     });
     EXPECT_TRUE(PumpUntil([&] { return stage >= kTabRegistered; }, kPatienceMs));
     EventSink sink;
@@ -589,24 +601,20 @@ TEST_P(AgentEvents, TheLastDeinitialisationEndsTheRegistrationOfATabOnAnotherThr
     size_t delivered = 0;
     std::thread tab([&] {
         tabThread = GetCurrentThreadId();
-        if (SUCCEEDED(OleInitialize(nullptr))) {
-            ZorTest::HostWindow host;
-            Page tabPage(host.get());
-            EventSink tabSink;
-            tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
-            hookedWhileRegistered = AgentEventState::HookInstalled();
-            Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireOnCallingThread);
-            // Not pumping: the events stay queued until the page has deinitialised.
-            Advance(stage, kTabRegistered, pageThread);
-            for (const ULONGLONG end = GetTickCount64() + kPatienceMs;
-                 stage != kDeinitialised && GetTickCount64() < end;)
-                Sleep(5);
-            PumpFor(50);
-            delivered = tabSink.events.size();
-            tabPage.Close();
-        }
-        OleUninitialize();
-        Advance(stage, kTabClosed, pageThread);
+        AsTab(
+            [&](Page& tabPage, EventSink& tabSink) {
+                tabRegistered = Register(tabPage.plugin.Get(), L"tab", tabSink);
+                hookedWhileRegistered = AgentEventState::HookInstalled();
+                Fire(tabPage.plugin.Get(), L"tab", 5, ZorSim::kFireOnCallingThread);
+                // Not pumping: the events stay queued until the page has deinitialised.
+                Advance(stage, kTabRegistered, pageThread);
+                for (const ULONGLONG end = GetTickCount64() + kPatienceMs;
+                     stage != kDeinitialised && GetTickCount64() < end;)
+                    Sleep(5);
+                PumpFor(50);
+                delivered = tabSink.events.size();
+            },
+            stage, kTabClosed, pageThread);
     });
     EXPECT_TRUE(PumpUntil([&] { return stage >= kTabRegistered; }, kPatienceMs));
     EXPECT_EQ(tabRegistered.plugin, 0);
