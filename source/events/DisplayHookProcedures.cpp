@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "control/zorPlugin.h"
+#include "events/ButtonInDelivery.h"
 #include "events/CallbackSlotCall.h"
 #include "events/DisplayEvents.h"
 #include "events/DisplayHooks.h"
@@ -50,11 +51,20 @@ void DeliverPointerButton(HWND window, CzorPlugin::PointerButton button, POINT s
 
 }  // namespace
 
+// A press retrieved again by a message loop that the page's function runs
+// reaches the page once; the window gets it as the system hands it on.
 LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM lParam) {
     const MOUSEHOOKSTRUCT* mouse = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     if (code == HC_ACTION && mouse != nullptr && mouse->hwnd != nullptr) {
         const std::optional<CzorPlugin::PointerButton> button = LeftButtonOf(message);
-        if (button) DeliverPointerButton(mouse->hwnd, *button, mouse->pt);
+        if (button) {
+            const ButtonMessage seen{*button == CzorPlugin::PointerButton::Press, mouse->pt.x, mouse->pt.y,
+                                     mouse->dwExtraInfo};
+            if (!ButtonInDelivery::SeenAgain(seen)) {
+                const ButtonInDelivery delivery(seen);
+                DeliverPointerButton(mouse->hwnd, *button, mouse->pt);
+            }
+        }
     }
     return PassOn(code, message, lParam);
 }

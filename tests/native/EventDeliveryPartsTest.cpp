@@ -1,5 +1,6 @@
 // The portable parts of event delivery: the outbox of payloads, the route
-// table and the retry of a post into a full queue.
+// table, the retry of a post into a full queue and the button message in
+// delivery.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,12 +10,15 @@
 #include <vector>
 
 #include "events/AgentRouteTable.h"
+#include "events/ButtonInDelivery.h"
 #include "events/EventOutbox.h"
 #include "events/EventPayload.h"
 #include "events/PendingDisplayEvents.h"
 #include "events/PostRetry.h"
 
 using OrvexWebAPI::AgentRouteTable;
+using OrvexWebAPI::ButtonInDelivery;
+using OrvexWebAPI::ButtonMessage;
 using OrvexWebAPI::EventOutbox;
 using OrvexWebAPI::EventPayload;
 using OrvexWebAPI::PendingDisplayEvents;
@@ -195,6 +199,45 @@ TEST(PostRetry, AFullQueueIsTriedAgainWithinTheTimeAllowedAndOtherRefusalsEndAtO
         else
             EXPECT_GT(tries, c.outcomes.size());
     }
+}
+
+constexpr ButtonMessage kPress{true, 82, 88, 0};
+
+struct NotTheRepeatCase {
+    const char* name;
+    ButtonMessage message;
+};
+
+const NotTheRepeatCase kNotTheRepeat[] = {
+    {"ReleaseAtThePoint", {false, 82, 88, 0}},
+    {"OtherX", {true, 83, 88, 0}},
+    {"OtherY", {true, 82, 87, 0}},
+    {"OtherExtraInformation", {true, 82, 88, 0xFF515700}},
+};
+
+// The repeat is recognised once: the same message after it is a new press.
+TEST(ButtonInDelivery, TheMessageInDeliveryIsSeenAgainOnceAndNothingElseIs) {
+    EXPECT_FALSE(ButtonInDelivery::SeenAgain(kPress));
+    const ButtonInDelivery delivery(kPress);
+    for (const NotTheRepeatCase& c : kNotTheRepeat) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ButtonInDelivery::SeenAgain(c.message));
+    }
+    bool elsewhere = true;
+    std::thread other([&] { elsewhere = ButtonInDelivery::SeenAgain(kPress); });
+    other.join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(ButtonInDelivery::SeenAgain(kPress));
+    EXPECT_FALSE(ButtonInDelivery::SeenAgain(kPress));
+}
+
+TEST(ButtonInDelivery, AnEndedDeliveryLeavesTheOuterOneAsItWas) {
+    const ButtonInDelivery outer(kPress);
+    {
+        const ButtonInDelivery inner(ButtonMessage{false, 82, 88, 0});
+        EXPECT_FALSE(ButtonInDelivery::SeenAgain(kPress));
+    }
+    EXPECT_TRUE(ButtonInDelivery::SeenAgain(kPress));
 }
 
 }  // namespace

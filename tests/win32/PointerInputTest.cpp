@@ -303,6 +303,45 @@ TEST_F(PointerInput, ClicksArriveAfterAPadOfAnotherThreadHasGone) {
     EXPECT_EQ(PointsOf(ups_), (Points{{at.x, at.y}}));
 }
 
+// A page's function that runs the message loop while the press or release
+// it was called for is still queued, as alert() or a dialog does. The first
+// digit is clicked by the test; each further one from inside the previous
+// call of that function, before it pumps.
+struct PumpingCase {
+    const char* name;
+    Functions pumping;
+    std::string digits;
+};
+
+const PumpingCase kPumpingCases[] = {
+    {"MouseDownFunction", kDownFunction, "5"},
+    {"MouseUpFunction", kUpFunction, "5"},
+    {"MouseDownFunctionThenAnotherButton", kDownFunction, "56"},
+    {"MouseDownFunctionThenTheSameButton", kDownFunction, "55"},
+    {"MouseUpFunctionThenTheSameButton", kUpFunction, "55"},
+};
+
+TEST_F(PointerInput, APressOrReleaseReachesAPumpingFunctionOnce) {
+    EachCase(kPumpingCases, [&](const PumpingCase& c) {
+        size_t clicked = 1;
+        downs_.onEvent = ups_.onEvent = nullptr;
+        EventSink& pumping = c.pumping == kDownFunction ? downs_ : ups_;
+        pumping.onEvent = [&](const EventSink::Event&) {
+            if (clicked < c.digits.size()) ClickAt(control_->Window(), Centre(c.digits[clicked++]));
+            ZorTest::PumpFor(300);
+        };
+        SetFunctions(kBothFunctions);
+        ClickAt(control_->Window(), Centre(c.digits[0]));
+        EXPECT_TRUE(ZorTest::PumpUntil([&] { return ups_.events.size() >= c.digits.size(); }, 3000));
+        ZorTest::PumpFor(200);
+        Points expected;
+        for (char digit : c.digits) expected.emplace_back(Centre(digit).x, Centre(digit).y);
+        EXPECT_EQ(PointsOf(downs_), expected);
+        EXPECT_EQ(PointsOf(ups_), expected);
+        EXPECT_EQ(ButtonUpCount(), static_cast<LONG>(c.digits.size()));
+    });
+}
+
 struct MethodCase {
     const char* name;
     const wchar_t* point;
