@@ -2,14 +2,15 @@
 // document) gets a native port of its own, so one page's control, origin and
 // callbacks never meet another's. The page's address is the one the browser
 // reports for the port's sender, and only a document whose origin is that
-// address's gets a host; nothing the page says reaches "open".
+// address's gets a host; nothing the page says reaches "open". A tab has at
+// most HOSTS_PER_TAB hosts at once: each is a process with a window.
 import { refusalOf } from "./secure_page.js";
 
 const HOST_NAME = "com.orvex.webapi.zor";
-// The host accepts requests up to this size; it skips a larger one without
-// knowing its id, so such a call is answered here instead.
-const REQUEST_LIMIT = 16 * 1024 * 1024;
-const encoder = new TextEncoder();
+const HOSTS_PER_TAB = 4;
+// The ports of each tab that hold a host. A worker that stops loses this, and
+// every port with it.
+const hostsByTab = new Map();
 
 function pageId(sender) {
     return `${sender.tab.id}:${sender.frameId}:${sender.documentId}`;
@@ -20,8 +21,9 @@ function isCall(message) {
            Number.isSafeInteger(message.id) && typeof message.method === "string" && Array.isArray(message.args);
 }
 
-function closePage(page, reason) {
-    page.postMessage({ type: "gone", error: reason });
+// The relay rejects the page's waiting calls with `code`.
+function closePage(page, code, error) {
+    page.postMessage({ type: "gone", code, error });
     page.disconnect();
 }
 
@@ -37,48 +39,66 @@ function connect(page) {
         page.onMessage.removeListener(first);
         const reported = message !== null && typeof message === "object" && message.type === "context";
         const refusal = refusalOf(sender, reported ? message.secureContext : undefined);
-        if (refusal !== null) closePage(page, refusal);
+        if (refusal !== null) closePage(page, "refused-context", refusal);
         else openHost(page, sender);
     };
     page.onMessage.addListener(first);
 }
 
+// The tab's set of ports with a host, with `page` in it; null when full.
+function holdHost(tab, page) {
+    const hosts = hostsByTab.get(tab) ?? new Set();
+    if (hosts.size >= HOSTS_PER_TAB) return null;
+    hosts.add(page);
+    hostsByTab.set(tab, hosts);
+    return () => {
+        hosts.delete(page);
+        if (hosts.size === 0 && hostsByTab.get(tab) === hosts) hostsByTab.delete(tab);
+    };
+}
+
 function openHost(page, sender) {
-    const id = pageId(sender);
+    const release = holdHost(sender.tab.id, page);
+    if (release === null) {
+        closePage(page, "too-many-hosts",
+                  `The control serves at most ${HOSTS_PER_TAB} documents of a tab at once; this tab has that many.`);
+        return;
+    }
     let native;
     try {
         native = chrome.runtime.connectNative(HOST_NAME);
     } catch (e) {
-        closePage(page, `The control's host could not be started: ${e.message}`);
+        release();
+        closePage(page, "host-unavailable", `The control's host could not be started: ${e.message}`);
         return;
     }
     let open = true;
+    let opened = false;
     native.onMessage.addListener((message) => {
-        if (open) page.postMessage(message);
+        if (!open) return;
+        if (message?.type === "opened") opened = true;
+        page.postMessage(message);
     });
     native.onDisconnect.addListener(() => {
         const reason = chrome.runtime.lastError?.message ?? "Native host has exited.";
-        if (open) closePage(page, `The control's host went away: ${reason}`);
+        if (!open) return;
         open = false;
+        release();
+        if (opened) closePage(page, "host-gone", `The control's host went away: ${reason}`);
+        else closePage(page, "host-unavailable", `The control's host could not be started: ${reason}`);
     });
     page.onMessage.addListener((message) => {
-        if (!open || !isCall(message)) return;
-        const request = { type: "call", id: message.id, method: message.method, args: message.args };
-        const size = encoder.encode(JSON.stringify(request)).length;
-        if (size > REQUEST_LIMIT) {
-            const error = `The call's ${size} bytes are over the host's limit of ${REQUEST_LIMIT} bytes.`;
-            page.postMessage({ type: "error", id: message.id, error });
-            return;
-        }
-        native.postMessage(request);
+        if (open && isCall(message))
+            native.postMessage({ type: "call", id: message.id, method: message.method, args: message.args });
     });
     page.onDisconnect.addListener(() => {
         if (!open) return;
         open = false;
+        release();
         native.postMessage({ type: "close" });
         native.disconnect();
     });
-    native.postMessage({ type: "open", page: id, url: sender.url });
+    native.postMessage({ type: "open", page: pageId(sender), url: sender.url });
 }
 
 chrome.runtime.onConnect.addListener((port) => {

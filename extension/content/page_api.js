@@ -1,9 +1,16 @@
 // The page's world: window.zor, the control's methods as promises of the
 // answers the control gives in IE mode (a result object, or null, a boolean
-// or a text where the control answers one). Functions given to the callback
-// setters stay here, known to the host by a handle; the host's callbacks call
-// them with the control's arguments. Secure contexts only, and not for a
-// document in an opaque origin (a sandboxed one), which has no site's tokens.
+// or a text where the control answers one). Objects given where the control
+// takes a function stay here, known to the host by a handle; the host's
+// callbacks call them with the control's arguments. Secure contexts only,
+// and not for a document in an opaque origin (a sandboxed one), which has no
+// site's tokens.
+//
+// A call that does not reach an answer rejects with an Error whose `code`
+// says why (extension/README.md lists them). When the control behind the page
+// is replaced by a fresh one (its host ended, the extension's worker
+// restarted, the page came back from the back/forward cache), zor fires
+// "reset", with the `reason`, before the page's next answer.
 (() => {
     if (!window.isSecureContext || window.origin === "null" || "zor" in window) return;
     const TO_EXTENSION = "zor:page-to-extension";
@@ -22,63 +29,101 @@
         mekGetButtonUpCount: [], setDisplayEventsCallback: [0], mekStatusToString: [], getPlatformInfo: [],
         isUpdaterPromptRequired: [], tavStopInstance: [], getInstanceID: [],
     };
+    // A firmware update, the slowest of the methods, takes a minute or two on
+    // a device; a host silent for longer than this has hung.
+    const DEFAULT_DEADLINE = 180000;
+    const MAX_DEADLINE = 2147483647;
     // The page may replace these later; the channel keeps the originals.
     const post = window.postMessage.bind(window);
     const pending = new Map();
     const callbacks = new Map();
     const handles = new WeakMap();
     let nextId = 1;
+    let pageDeadline = DEFAULT_DEADLINE;
+    // What the control calls for display events, told here when the host's
+    // window was closed by the user.
+    let displayEvents = null;
 
-    function handleOf(fn) {
-        let handle = handles.get(fn);
+    function failure(code, message, Kind = Error) {
+        const error = new Kind(message);
+        error.code = code;
+        return error;
+    }
+
+    function checkedDeadline(ms) {
+        if (typeof ms !== "number" || !(ms >= 1 && ms <= MAX_DEADLINE))
+            throw new RangeError(`zor: a deadline is a number of milliseconds from 1 to ${MAX_DEADLINE}`);
+        return ms;
+    }
+
+    function handleOf(target) {
+        let handle = handles.get(target);
         if (handle === undefined) {
             handle = `cb${callbacks.size + 1}`;
-            handles.set(fn, handle);
-            callbacks.set(handle, fn);
+            handles.set(target, handle);
+            callbacks.set(handle, target);
         }
         return { callback: handle };
     }
 
-    // What crosses to the control: the control's own kinds of values. A
-    // callback argument that is no function goes as null, which the control
-    // refuses as it refuses any non-function there.
+    // What crosses to the control: the kinds of values IE mode's automation
+    // hands it. A function, and any object where the control takes a
+    // function, reaches it as an object it can call; the control decides.
     function argument(value, index, callbackAt, method) {
-        if (typeof value === "function") return handleOf(value);
-        if (callbackAt.includes(index)) return null;
+        const isObject = value !== null && (typeof value === "object" || typeof value === "function");
+        if (typeof value === "function" || (isObject && callbackAt.includes(index))) return handleOf(value);
         if (value === null || ["string", "number", "boolean"].includes(typeof value)) return value;
-        throw new TypeError(`zor.${method}: argument ${index + 1} is a ${typeof value}; ` +
-                            "only strings, numbers, booleans, null and functions reach the control");
+        throw failure("argument-not-carried",
+                      `zor.${method}: argument ${index + 1} is a ${typeof value}; ` +
+                      "only strings, numbers, booleans, null and functions reach the control", TypeError);
     }
 
-    function call(method, args) {
+    function call(method, args, deadline) {
         return new Promise((resolve, reject) => {
-            const id = nextId++;
             const sent = args.map((value, index) => argument(value, index, METHODS[method], method));
-            pending.set(id, { resolve, reject });
-            post({ channel: TO_EXTENSION, id, method, args: sent }, "*");
+            const id = nextId++;
+            pending.set(id, { resolve, reject, method, first: args[0] });
+            post({ channel: TO_EXTENSION, id, method, args: sent, deadline }, "*");
         });
     }
 
-    function runCallback(handle, args) {
-        const fn = callbacks.get(handle);
-        if (fn === undefined) return;
+    // A target that is no function is what IE mode's control would fail to
+    // call: nothing happens.
+    function invoke(target, args) {
+        if (typeof target !== "function") return;
         try {
-            fn(...(Array.isArray(args) ? args : []));
+            target(...(Array.isArray(args) ? args : []));
         } catch (e) {
             reportError(e);
         }
     }
 
-    function answer(message) {
-        if (message.type === "callback") {
-            runCallback(message.callback, message.args);
-            return;
-        }
+    function settle(message) {
         const waiting = pending.get(message.id);
         if (waiting === undefined) return;
         pending.delete(message.id);
-        if (message.type === "result") waiting.resolve(message.value);
-        else if (message.type === "error") waiting.reject(new Error(message.error));
+        if (message.type === "error") {
+            waiting.reject(failure(typeof message.code === "string" ? message.code : "bad-call", message.error));
+            return;
+        }
+        if (waiting.method === "setDisplayEventsCallback" && message.value === true) displayEvents = waiting.first;
+        waiting.resolve(message.value);
+    }
+
+    function reset(reason) {
+        displayEvents = null;
+        const event = new Event("reset");
+        Object.defineProperty(event, "reason", { value: reason, enumerable: true });
+        zor.dispatchEvent(event);
+    }
+
+    function answer(message) {
+        switch (message.type) {
+            case "callback": invoke(callbacks.get(message.callback), message.args); break;
+            case "result": case "error": settle(message); break;
+            case "reset": reset(message.reason); break;
+            case "displayClosed": invoke(displayEvents, [{ callback: 0, closed: true }]); break;
+        }
     }
 
     window.addEventListener("message", (event) => {
@@ -86,9 +131,31 @@
         if (event.data.channel === TO_PAGE && event.data.message) answer(event.data.message);
     });
 
-    const zor = {};
-    for (const method of Object.keys(METHODS)) {
-        zor[method] = (...args) => call(method, args);
+    // The page's connection ends as it is hidden (the relay ends it too): no
+    // answer comes to a call still waiting.
+    window.addEventListener("pagehide", () => {
+        const waiting = [...pending.values()];
+        pending.clear();
+        for (const { reject, method } of waiting)
+            reject(failure("page-hidden", `zor.${method}: the page was hidden before the control answered`));
+    });
+
+    function withMethods(target, deadlineOf) {
+        for (const method of Object.keys(METHODS)) {
+            target[method] = (...args) => call(method, args, deadlineOf());
+        }
+        return Object.freeze(target);
     }
-    Object.defineProperty(window, "zor", { value: Object.freeze(zor), enumerable: false });
+
+    class Zor extends EventTarget {
+        get deadline() { return pageDeadline; }
+        set deadline(ms) { pageDeadline = checkedDeadline(ms); }
+        withDeadline(ms) {
+            const deadline = checkedDeadline(ms);
+            return withMethods({}, () => deadline);
+        }
+    }
+    Object.freeze(Zor.prototype);
+    const zor = withMethods(new Zor(), () => pageDeadline);
+    Object.defineProperty(window, "zor", { value: zor, enumerable: false });
 })();

@@ -72,7 +72,9 @@ def run_cases(cases):
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     """Files of the test pages (/), the shared page scripts (/lib/) and the extension's own (/extension/); a
-    page asked for with "sandboxed" in its query comes with the header that sandboxes it."""
+    page asked for with "sandboxed" in its query comes with the header that sandboxes it, one asked for with
+    "cacheable" may be kept in the back/forward cache. A POST to /report/NAME keeps its body as the latest
+    report of NAME (pages send them as they are hidden)."""
 
     ROUTES = {"/lib/": os.path.join(ROOT, "host", "demo"), "/extension/": EXTENSION}
 
@@ -87,11 +89,25 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         return super().translate_path(path)
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query, keep_blank_values=True)
+        # A page served with "no-store" never enters the back/forward cache.
+        if "cacheable" not in query:
+            self.send_header("Cache-Control", "no-store")
         # A page served as sites serve what their users uploaded: in an opaque origin of its own.
-        if "sandboxed" in urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query, keep_blank_values=True):
+        if "sandboxed" in query:
             self.send_header("Content-Security-Policy", "sandbox allow-scripts")
         http.server.SimpleHTTPRequestHandler.end_headers(self)
+
+    def do_POST(self):
+        path = urllib.parse.urlsplit(self.path).path
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if not path.startswith("/report/"):
+            self.send_error(404)
+            return
+        with self.server.reports_lock:
+            self.server.reports[path[len("/report/"):]] = json.loads(body)
+        self.send_response(204)
+        self.end_headers()
 
     def log_message(self, *args):
         pass
@@ -102,6 +118,8 @@ class PageServer:
         handler = functools.partial(QuietHandler, directory=os.path.join(HERE, "pages"))
         self.server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
         self.server.daemon_threads = True
+        self.server.reports = {}
+        self.server.reports_lock = threading.Lock()
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -109,6 +127,11 @@ class PageServer:
     def url(self, origin, path):
         """`origin` is "localhost", "127.0.0.1" or INSECURE_NAME."""
         return "http://%s:%d/%s" % (origin, self.port, path.lstrip("/"))
+
+    def reports(self):
+        """The latest report of each name."""
+        with self.server.reports_lock:
+            return dict(self.server.reports)
 
     def close(self):
         self.server.shutdown()
@@ -206,10 +229,10 @@ class Browser:
 
     def run(self, body, *args):
         """Runs `body` (an async function's text, given `args`) in the page and answers its value; a
-        rejection comes back as {"rejected": message}."""
+        rejection comes back as {"rejected": message, "code": its code or None}."""
         script = ("const done = arguments[arguments.length - 1];"
                   "(%s)(...Array.from(arguments).slice(0, -1)).then(done,"
-                  " (e) => done({rejected: String(e && e.message || e)}));") % body
+                  " (e) => done({rejected: String(e && e.message || e), code: (e && e.code) || null}));") % body
         return self.driver.execute_async_script(script, *args)
 
     def close(self):

@@ -57,7 +57,7 @@ RAW_CALL = """async (id) => await new Promise((resolve) => {
         if (m && m.id === id) resolve(m);
     });
     setTimeout(() => resolve(null), 5000);
-    window.postMessage({channel: "zor:page-to-extension", id, method: "getVersion", args: []}, "*");
+    window.postMessage({channel: "zor:page-to-extension", id, method: "getVersion", args: [], deadline: 5000}, "*");
 })"""
 
 
@@ -82,6 +82,8 @@ class PlumbingTest:
         methods = idl_methods()
         for origin in ("localhost", "127.0.0.1"):
             self.browser.open(origin, "plumbing.html")
+            # A display session opens only once the user has interacted with the page.
+            self.browser.driver.find_element("tag name", "body").click()
             keys = self.browser.driver.execute_script("return Object.keys(zor).sort()")
             check_equal(keys, methods, "%s: zor's methods are the control's" % origin)
             for method in methods:
@@ -97,6 +99,9 @@ class PlumbingTest:
         self.browser.open("localhost", "plumbing.html")
         args = ["grüße €\u0000𝄞", -2147483648, 4294967295, 2.5, True, False, None, "", "x" * 1000000]
         check_equal(self.call("tavSendData", *args)["args"], args, "strings, numbers, booleans and null")
+        # JSON has no such numbers: they cross as what the host reads as the same double.
+        check_equal(self.browser.run("async () => (await zor.tavSendData(NaN, Infinity, -Infinity)).args"),
+                    [{"number": "NaN"}, {"number": "Infinity"}, {"number": "-Infinity"}], "numbers JSON lacks")
 
     def arguments_the_control_takes_no_kind_of(self):
         self.browser.open("localhost", "plumbing.html")
@@ -104,11 +109,17 @@ class PlumbingTest:
             answer = self.browser.run("async () => await zor.tavGetVersion('a', %s)" % value)
             check(re.search(r"^zor\.tavGetVersion: argument 2 is", answer.get("rejected", "")),
                   "%s refused in the page: %r" % (what, answer))
-        # A callback argument that is no function reaches the control as null, which refuses it.
+        # Where the control takes a function, any object reaches it as one it can call (as in IE mode), and
+        # calling one that is no function does nothing; other values cross as they are.
         for method, at in (("setMouseDownCallback", 0), ("tavRegisterEventCallback", 1)):
-            args = ["app"] * at + [{"a": 1}]
-            check_equal(self.call(method, *args)["args"], ["app"] * at + [None],
-                        "%s: an object where a callback goes" % method)
+            answer = self.browser.run("""async (m, at) => {
+                const before = ["app"].slice(0, at);
+                return [await zor[m](...before, {a: 1}), await zor[m](...before, [1]), await zor[m](...before, 5)];
+            }""", method, at)
+            sent = [a["args"][at] for a in answer]
+            check(all(isinstance(h, dict) and set(h) == {"callback"} for h in sent[:2]) and sent[0] != sent[1],
+                  "%s: an object and an array where a callback goes: %r" % (method, sent))
+            check_equal(sent[2], 5, "%s: a number where a callback goes" % method)
 
     def callbacks_by_handle(self):
         self.browser.open("localhost", "plumbing.html")
@@ -161,7 +172,7 @@ class PlumbingTest:
     def frame_in_the_driver_refused(self, what, refusal):
         """The document the driver is in has no zor, and a call it posts itself is refused."""
         check(not self.browser.driver.execute_script("return 'zor' in window"), "%s: no zor" % what)
-        check_equal(self.browser.run(RAW_CALL, 5), {"type": "error", "id": 5, "error": refusal},
+        check_equal(self.browser.run(RAW_CALL, 5), {"type": "error", "id": 5, "code": "refused-context", "error": refusal},
                     "%s: a call it posts" % what)
 
     def in_frame(self, page, frame, query=""):
@@ -242,8 +253,8 @@ class PlumbingTest:
         finally:
             os.kill(pid, signal.SIGKILL)
         answers = self.browser.run("async () => Promise.allSettled(window.pending).then("
-                                   "(r) => r.map((x) => x.status + ': ' + (x.reason ? x.reason.message : '')))")
-        check_equal(answers, ["rejected: The control's host went away: Native host has exited."] * 2,
+                                   "(r) => r.map((x) => x.status + ' ' + x.reason?.code + ': ' + x.reason?.message))")
+        check_equal(answers, ["rejected host-gone: The control's host went away: Native host has exited."] * 2,
                     "the calls in flight")
         check_equal(self.call("getVersion")["echo"], "getVersion", "the next call, through a new host")
         check_equal(len(set(self.host.started()) - before), 2, "a second host for the page")
@@ -260,7 +271,8 @@ class PlumbingTest:
         self.browser.open("localhost", "plumbing.html")
         answer = self.browser.run("async () => await zor.tavInstall('app', 'a'.repeat(16 * 1024 * 1024))")
         check(re.search(r"^The call's 167772\d\d bytes are over the host's limit of 16777216 bytes\.$",
-                        answer.get("rejected", "")), "a request over 16 MiB: %r" % answer)
+                        answer.get("rejected", "")) and answer.get("code") == "too-large",
+              "a request over 16 MiB: %r" % answer)
         check_equal(self.call("getVersion")["echo"], "getVersion", "the next call")
 
     def cases(self):
