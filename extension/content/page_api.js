@@ -39,6 +39,8 @@
     const callbacks = new Map();
     const handles = new WeakMap();
     let nextId = 1;
+    // From pagehide to pageshow no call can reach a host.
+    let hidden = false;
     let pageDeadline = DEFAULT_DEADLINE;
     // What the control calls for display events, told here when the host's
     // window was closed by the user.
@@ -80,6 +82,7 @@
 
     function call(method, args, deadline) {
         return new Promise((resolve, reject) => {
+            if (hidden) throw failure("page-hidden", `zor.${method}: the page is hidden`);
             const sent = args.map((value, index) => argument(value, index, METHODS[method], method));
             const id = nextId++;
             pending.set(id, { resolve, reject, method, first: args[0] });
@@ -134,11 +137,13 @@
     // The page's connection ends as it is hidden (the relay ends it too): no
     // answer comes to a call still waiting.
     window.addEventListener("pagehide", () => {
+        hidden = true;
         const waiting = [...pending.values()];
         pending.clear();
         for (const { reject, method } of waiting)
             reject(failure("page-hidden", `zor.${method}: the page was hidden before the control answered`));
     });
+    window.addEventListener("pageshow", () => { hidden = false; });
 
     function withMethods(target, deadlineOf) {
         for (const method of Object.keys(METHODS)) {
