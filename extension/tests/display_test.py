@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 import browser_session as bs
-from browser_session import check_equal
+from browser_session import check, check_equal
 
 PIN = [2, 5, 8, 0]
 IMAGE_ID = 77
@@ -42,10 +42,27 @@ def host_windows(probe):
     return [tuple(line.split(" ", 1)) for line in wine_probe(probe, "list").splitlines()]
 
 
+BIGINT_CALL = """async () => await new Promise((resolve) => {
+    addEventListener("message", (e) => {
+        const m = e.data && e.data.channel === "zor:extension-to-page" && e.data.message;
+        if (m && m.id === 99) resolve(m);
+    });
+    postMessage({channel: "zor:page-to-extension", id: 99, method: "mekGetVersion", args: [10n], deadline: 5000}, "*");
+})"""
+
+
 class DisplayTest:
     def __init__(self, browser, probe):
         self.browser = browser
         self.probe = probe
+        self.driver = browser.driver
+
+    def activate(self):
+        """A click on the document the driver is in: the user's interaction a display session needs."""
+        self.driver.find_element("tag name", "body").click()
+
+    def visible_windows(self):
+        return [title for state, title in host_windows(self.probe) if state == "visible"]
 
     def check_opened(self, opened):
         check_equal(opened["eventsSet"], True, "setDisplayEventsCallback")
@@ -63,6 +80,7 @@ class DisplayTest:
 
     def pin_pad(self):
         self.browser.open("localhost", "display.html")
+        self.activate()
         self.check_opened(self.browser.run("async () => await DisplayFlow.open()"))
         # Three input events 100 ms apart after the session's registration (ZORSIM_DISPLAY_EVENTS).
         check_equal(self.browser.run("async () => await DisplayFlow.eventsWhen(3, 5000)"), [{"callback": 0}] * 3,
@@ -80,6 +98,7 @@ class DisplayTest:
         self.browser.open("localhost", "display.html")
         for pid in earlier:
             self.browser.host.wait_gone(pid)
+        self.activate()
         opened = self.browser.run("async () => await DisplayFlow.openForUser()")
         check_equal((opened["downSet"], opened["upSet"]), (True, True), "the pointer functions set")
         self.check_opened(opened)
@@ -99,8 +118,75 @@ class DisplayTest:
         self.check_submitted(self.browser.run("async () => await DisplayFlow.submit()"))
         check_equal(host_windows(self.probe), [("hidden", title)], "the host's window after the session")
 
+    def who_may_open_the_window(self):
+        """Only the top-level document, or a frame of its origin, and only after the user interacted."""
+        title = "Secure input for http://localhost:%d" % self.browser.server.port
+        self.browser.open("localhost", "display.html")
+        answer = self.browser.run("async () => await DisplayFlow.open()")
+        check_equal(answer.get("code"), "refused-activation", "a page the user never touched: %r" % answer)
+        check_equal(self.visible_windows(), [], "windows on the screen")
+        self.browser.open("localhost", "frames.html?frame=" + self.browser.server.url("127.0.0.1", "display.html"))
+        self.browser.run("async () => { await window.frameLoaded; }")
+        self.driver.switch_to.frame(self.driver.find_element("tag name", "iframe"))
+        self.activate()
+        answer = self.browser.run("async () => await DisplayFlow.open()")
+        check_equal(answer.get("code"), "refused-frame", "a frame of another origin: %r" % answer)
+        self.driver.switch_to.default_content()
+        check_equal(self.visible_windows(), [], "windows on the screen")
+        self.browser.open("localhost", "frames.html?frame=" + self.browser.server.url("localhost", "display.html"))
+        self.browser.run("async () => { await window.frameLoaded; }")
+        self.driver.switch_to.frame(self.driver.find_element("tag name", "iframe"))
+        self.activate()
+        self.check_opened(self.browser.run("async () => await DisplayFlow.open()"))
+        check_equal(self.visible_windows(), [title], "the window of a frame of the page's origin")
+        check_equal(codes(self.browser.run("async () => await zor.mekCloseSession()")), (0, 0), "mekCloseSession")
+        self.driver.switch_to.default_content()
+
+    def closed_by_the_user(self):
+        self.browser.open("localhost", "display.html")
+        self.activate()
+        self.check_opened(self.browser.run("async () => await DisplayFlow.open()"))
+        check_equal(len(self.visible_windows()), 1, "the window during the session")
+        wine_probe(self.probe, "close")
+        events = self.browser.run("async () => await DisplayFlow.eventsWhen(4, 10000)")
+        check_equal(events[-1:], [{"callback": 0, "closed": True}], "what the page's display-events function heard")
+        check_equal(self.visible_windows(), [], "windows after the user closed it")
+        # The session ended with the window: a new one opens, and ends as usual.
+        check_equal(codes(self.browser.run("async () => await zor.mekEstablishSession()")), (0, 0),
+                    "a new session")
+        check_equal(len(self.visible_windows()), 1, "the window of the new session")
+        check_equal(codes(self.browser.run("async () => await zor.mekCloseSession()")), (0, 0), "mekCloseSession")
+        check_equal(codes(self.browser.run("async () => await zor.mekDeInit()")), (0, 0), "mekDeInit")
+
+    def calls_the_browser_cannot_carry_keep_the_session(self):
+        self.browser.open("localhost", "display.html")
+        self.activate()
+        before = len(self.browser.host.started())
+        self.check_opened(self.browser.run("async () => await DisplayFlow.open()"))
+        answer = self.browser.run("async () => await zor.mekGetVersion('a'.repeat(65 * 1024 * 1024))")
+        check_equal(answer.get("code"), "too-large", "an argument over the browser's limit: %r" % answer)
+        check_equal(self.browser.run(BIGINT_CALL).get("code"), "argument-not-carried", "a BigInt posted raw")
+        check_equal(codes(self.browser.run("async () => await zor.mekCloseSession()")), (0, 0),
+                    "the session closed on the same control")
+        check_equal(codes(self.browser.run("async () => await zor.mekDeInit()")), (0, 0), "mekDeInit")
+        check_equal(len(self.browser.host.started()), before + 1, "hosts started for the page")
+
+    def values_as_ie_mode_passes_them(self):
+        """An object where the control takes a function, and numbers JSON has no form for."""
+        self.browser.open("localhost", "display.html")
+        answers = self.browser.run("""async () => [await zor.setMouseDownCallback({}),
+            await zor.setDisplayEventsCallback([]), await zor.setMouseUpCallback("f"),
+            await zor.mekStatusToString(NaN)]""")
+        check_equal(answers[:3], [True, True, False], "the setters given an object, an array and a text")
+        check(isinstance(answers[3], dict) and "status" in answers[3], "mekStatusToString(NaN): %r" % answers[3])
+        # Out of a 32-bit integer's range, as IE mode's automation refuses it too.
+        answer = self.browser.run("async () => await zor.mekStatusToString(Infinity)")
+        check_equal(answer.get("code"), "argument-refused", "mekStatusToString(Infinity): %r" % answer)
+
     def cases(self):
-        return [("pin_pad", self.pin_pad), ("users_pin_pad", self.users_pin_pad)]
+        return [(name, getattr(self, name)) for name in (
+            "pin_pad", "users_pin_pad", "who_may_open_the_window", "closed_by_the_user",
+            "calls_the_browser_cannot_carry_keep_the_session", "values_as_ie_mode_passes_them")]
 
 
 def main():
