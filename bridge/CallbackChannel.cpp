@@ -12,6 +12,6 @@ void CallbackChannel::Send(const std::string& handle, const nlohmann::json& args
 
 void CallbackChannel::SendFailure(const std::string& handle, const std::string& what) {
     if (writer_ == nullptr) return;
-    writer_->Write(ErrorMessage(std::nullopt,
+    writer_->Write(ErrorMessage(std::nullopt, kHostError,
                                 "the call of the page's function " + EchoedName(handle) + " cannot be sent: " + what));
 }

@@ -8,9 +8,10 @@
 void FrameWriter::Write(const std::string& message) {
     if (broken_) return;
     if (message.size() > kMaxOutputFrame) {
-        WriteFrame(ErrorMessage(std::nullopt, "a message of " + std::to_string(message.size()) +
-                                                  " bytes is over the browser's limit of " +
-                                                  std::to_string(kMaxOutputFrame) + " bytes: not sent"));
+        WriteFrame(ErrorMessage(std::nullopt, kTooLarge,
+                                "a message of " + std::to_string(message.size()) +
+                                    " bytes is over the browser's limit of " + std::to_string(kMaxOutputFrame) +
+                                    " bytes: not sent"));
         return;
     }
     WriteFrame(message);

@@ -70,7 +70,7 @@ bool TextMember(const json& message, const char* name, std::string& out) {
 
 std::string Ordinal(std::size_t index) { return "argument " + std::to_string(index + 1); }
 
-// One argument as the page passed it; a BadRequest's error when it is none
+// One argument as the page passed it; the refusal's text when it is none
 // that a method can take.
 std::optional<std::string> ReadArgument(const json& value, std::size_t index, Argument& out) {
     switch (value.type()) {
@@ -103,34 +103,37 @@ std::optional<std::string> ReadArgument(const json& value, std::size_t index, Ar
 
 Request ReadCall(const json& message) {
     const std::optional<std::int64_t> id = IdOf(message);
-    if (!id) return BadRequest{std::nullopt, "a call needs an integer \"id\""};
+    if (!id) return BadRequest{std::nullopt, kBadCall, "a call needs an integer \"id\""};
     CallRequest call{*id, std::string(), {}};
-    if (!TextMember(message, "method", call.method)) return BadRequest{id, "a call needs a \"method\" name"};
+    if (!TextMember(message, "method", call.method)) return BadRequest{id, kBadCall, "a call needs a \"method\" name"};
     const auto args = message.find("args");
-    if (args == message.end() || !args->is_array()) return BadRequest{id, "a call needs an \"args\" array"};
+    if (args == message.end() || !args->is_array()) return BadRequest{id, kBadCall, "a call needs an \"args\" array"};
     call.args.resize(args->size());
     for (std::size_t i = 0; i < args->size(); ++i) {
         if (auto error = ReadArgument((*args)[i], i, call.args[i]))
-            return BadRequest{id, EchoedName(call.method) + ": " + *error};
+            return BadRequest{id, kArgumentRefused, EchoedName(call.method) + ": " + *error};
     }
     return call;
 }
 
 Request ReadOpen(const json& message) {
     OpenRequest open;
-    if (!TextMember(message, "page", open.page)) return BadRequest{std::nullopt, "\"open\" needs a \"page\" text"};
-    if (!TextMember(message, "url", open.url)) return BadRequest{std::nullopt, "\"open\" needs a \"url\" text"};
+    if (!TextMember(message, "page", open.page))
+        return BadRequest{std::nullopt, kBadCall, "\"open\" needs a \"page\" text"};
+    if (!TextMember(message, "url", open.url))
+        return BadRequest{std::nullopt, kBadCall, "\"open\" needs a \"url\" text"};
     return open;
 }
 
 Request ReadRequest(const json& message) {
-    if (!message.is_object()) return BadRequest{std::nullopt, "a message must be a JSON object"};
+    if (!message.is_object()) return BadRequest{std::nullopt, kBadCall, "a message must be a JSON object"};
     std::string type;
-    if (!TextMember(message, "type", type)) return BadRequest{IdOf(message), "a message needs a \"type\" text"};
+    if (!TextMember(message, "type", type))
+        return BadRequest{IdOf(message), kBadCall, "a message needs a \"type\" text"};
     if (type == "call") return ReadCall(message);
     if (type == "open") return ReadOpen(message);
     if (type == "close") return CloseRequest{};
-    return BadRequest{IdOf(message), "unknown message type \"" + EchoedName(type) + "\""};
+    return BadRequest{IdOf(message), kBadCall, "unknown message type \"" + EchoedName(type) + "\""};
 }
 
 }  // namespace
@@ -141,17 +144,18 @@ Request ParseRequest(const std::string& frame) {
     try {
         message = json::parse(frame, std::ref(guard));
     } catch (const TooDeep& tooDeep) {
-        return BadRequest{tooDeep.id, "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
+        return BadRequest{tooDeep.id, kBadCall,
+                          "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
     } catch (const json::exception& error) {
         // A syntax error, or a number too large for any type (out_of_range).
-        return BadRequest{std::nullopt, std::string("the message is no JSON: ") + error.what()};
+        return BadRequest{std::nullopt, kBadCall, std::string("the message is no JSON: ") + error.what()};
     }
     try {
         return ReadRequest(message);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const json::exception& error) {
-        return BadRequest{IdOf(message), std::string("the message cannot be read: ") + error.what()};
+        return BadRequest{IdOf(message), kBadCall, std::string("the message cannot be read: ") + error.what()};
     }
 }
 
@@ -161,9 +165,11 @@ std::string ResultMessage(std::int64_t id, const json& value) {
     return Text(json{{"type", "result"}, {"id", id}, {"value", value}});
 }
 
-std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error) {
-    return Text(
-        json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", Shortened(error, kMaxErrorText)}});
+std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error) {
+    return Text(json{{"type", "error"},
+                     {"id", id ? json(*id) : json(nullptr)},
+                     {"code", code.text},
+                     {"error", Shortened(error, kMaxErrorText)}});
 }
 
 std::string CallbackMessage(const std::string& page, const std::string& handle, const json& args) {

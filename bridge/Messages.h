@@ -2,7 +2,7 @@
 // The messages between the browser and the host, as JSON objects:
 //   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"}
 //   out: {"type":"opened","page"}, {"type":"result","id","value"},
-//        {"type":"error","id","error"}, {"type":"callback","page","callback","args"}
+//        {"type":"error","id","code","error"}, {"type":"callback","page","callback","args"}
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "ErrorCodes.h"
 
 // A page function handed to a method: the content script's handle for it.
 struct CallbackHandle {
@@ -35,6 +37,7 @@ struct CloseRequest {};
 // A message that cannot be handled; `id` when it named one.
 struct BadRequest {
     std::optional<std::int64_t> id;
+    ErrorCode code;
     std::string error;
 };
 
@@ -45,5 +48,5 @@ Request ParseRequest(const std::string& frame);
 
 std::string OpenedMessage(const std::string& page);
 std::string ResultMessage(std::int64_t id, const nlohmann::json& value);
-std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error);
+std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error);
 std::string CallbackMessage(const std::string& page, const std::string& handle, const nlohmann::json& args);

@@ -5,6 +5,7 @@
 
 std::string WithinOutputLimit(std::string message, const std::optional<std::int64_t>& id, const std::string& what) {
     if (message.size() <= kMaxOutputFrame) return message;
-    return ErrorMessage(id, what + " is " + std::to_string(message.size()) + " bytes, over the browser's limit of " +
-                                std::to_string(kMaxOutputFrame) + " bytes: not sent");
+    return ErrorMessage(id, kTooLarge,
+                        what + " is " + std::to_string(message.size()) + " bytes, over the browser's limit of " +
+                            std::to_string(kMaxOutputFrame) + " bytes: not sent");
 }

@@ -40,10 +40,11 @@ public:
 private:
     bool HandleRequest(const Request& request);
     void Open(const OpenRequest& open);
-    void OpenControl(const OpenRequest& open);
+    void OpenControl(const OpenRequest& open, const std::wstring& url);
     void Call(const CallRequest& call);
     void Answer(const CallRequest& call, const VARIANT& value);
-    void Refuse(const std::optional<std::int64_t>& id, const std::string& error);
+    void Refuse(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error);
+    void RefuseOpen(ErrorCode code, const std::string& error);
 
     std::function<ControlFactory()> makeFactory_;
     DisplayWindow& window_;
@@ -54,5 +55,9 @@ private:
     std::shared_ptr<CallbackChannel> channel_;
     // Why the page has no control, once an open failed: every later message
     // is answered with it.
-    std::optional<std::string> refusal_;
+    struct Refusal {
+        ErrorCode code;
+        std::string error;
+    };
+    std::optional<Refusal> refusal_;
 };
