@@ -70,6 +70,17 @@ bool TextMember(const json& message, const char* name, std::string& out) {
 
 std::string Ordinal(std::size_t index) { return "argument " + std::to_string(index + 1); }
 
+// The number a {"number": "<text>"} stands for: page script passes NaN and
+// the infinities as doubles, and JSON has no literal for them.
+std::optional<double> NonFiniteNumber(const json& object) {
+    const auto text = object.find("number");
+    if (object.size() != 1 || text == object.end() || !text->is_string()) return std::nullopt;
+    if (*text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (*text == "Infinity") return std::numeric_limits<double>::infinity();
+    if (*text == "-Infinity") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 // One argument as the page passed it; the refusal's text when it is none
 // that a method can take.
 std::optional<std::string> ReadArgument(const json& value, std::size_t index, Argument& out) {
@@ -91,6 +102,10 @@ std::optional<std::string> ReadArgument(const json& value, std::size_t index, Ar
             const auto handle = value.find("callback");
             if (value.size() == 1 && handle != value.end() && handle->is_string()) {
                 out = CallbackHandle{handle->get<std::string>()};
+                return std::nullopt;
+            }
+            if (const std::optional<double> number = NonFiniteNumber(value)) {
+                out = *number;
                 return std::nullopt;
             }
             return Ordinal(index) + " is an object that is no callback ({\"callback\": \"<handle>\"})";

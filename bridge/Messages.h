@@ -1,6 +1,7 @@
 #pragma once
 // The messages between the browser and the host, as JSON objects:
-//   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"}
+//   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"};
+//        an argument {"number":"NaN"|"Infinity"|"-Infinity"} is that double
 //   out: {"type":"opened","page"}, {"type":"result","id","value"},
 //        {"type":"error","id","code","error"}, {"type":"callback","page","callback","args"}
 #include <cstddef>

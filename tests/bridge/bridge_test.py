@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """zorbridge alone, fed frames on its standard input as a browser does, under
 Wine: opening a page (secure and refused addresses), calls against the
-simulated devices, the framing's edge cases, the kind (code) of every error,
-answers over the browser's limit,
-callbacks, requests that arrive while a method runs a message loop, the
-host's window on the screen while the page has a display session, and the
-end of the page. After every case the host has exited with status 0, written
-nothing but whole frames to its standard output and warned of nothing.
+simulated devices, numbers JSON cannot write, the framing's edge cases, the
+kind (code) of every error, answers over the browser's limit, callbacks,
+requests that arrive while a method runs a message loop, the host's window on
+the screen while the page has a display session and closed by the user, and
+the end of the page. After every case the host has exited with status 0,
+written nothing but whole frames to its standard output and warned of nothing.
 """
 
 import argparse
@@ -251,6 +251,28 @@ def calls(args, machine):
     check_equal(status["status"], "Unknown session: it was never opened or has been closed",
                 "a text argument coerced to a number")
     check_equal(bridge.call(8, "tavDeInit")["pluginRetCode"], 0, "tavDeInit")
+    bridge.finish()
+
+
+def non_finite_numbers(args, machine):
+    """NaN and the infinities, which JSON cannot write, reach the control's dispatch as the doubles page script
+    passes: its type information takes NaN for a 32-bit integer and finds an infinity out of range, as for a
+    page in the browser's own ActiveX mode. What only looks like one is an object, refused by the host."""
+    bridge = Bridge(args)
+    bridge.open()
+    # Which integer NaN becomes is the platform's conversion's (Wine's: 2147483647); the display has no such status.
+    status = bridge.call(1, "mekStatusToString", {"number": "NaN"})
+    check(re.fullmatch(r"Unknown status -?\d+", status.get("status", "")), "the status text of NaN: %r" % status)
+    cases = [
+        ({"number": "Infinity"}, "mekStatusToString: argument 1 is out of range"),
+        ({"number": "-Infinity"}, "mekStatusToString: argument 1 is out of range"),
+        ({"number": "nan"}, "mekStatusToString: argument 1 is an object that is no callback"),
+        ({"number": "NaN", "callback": "h"}, "mekStatusToString: argument 1 is an object that is no callback"),
+    ]
+    for id, (argument, error) in enumerate(cases, 2):
+        bridge.send({"type": "call", "id": id, "method": "mekStatusToString", "args": [argument]})
+        got = bridge.error("argument-refused", id)
+        check(got.startswith(error), "%r: %r, expected %r" % (argument, got, error))
     bridge.finish()
 
 
@@ -553,8 +575,8 @@ def end_of_input(args, machine):
     bridge.finish(close=False)
 
 
-CASES = [refused_pages, calls_before_open, calls, framing, error_codes, answer_over_limit, errors_within_output_limit,
-         agent_events, display_events, display_window, nested_message_loop, end_of_input]
+CASES = [refused_pages, calls_before_open, calls, non_finite_numbers, framing, error_codes, answer_over_limit,
+         errors_within_output_limit, agent_events, display_events, display_window, nested_message_loop, end_of_input]
 
 
 def main():

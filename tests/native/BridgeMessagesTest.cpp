@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -80,6 +82,45 @@ TEST(BridgeMessages, WhatCannotBeHandledNamesItsIdAndItsKind) {
         EXPECT_EQ(refused.id.has_value(), c.hasId) << c.frame;
         EXPECT_STREQ(refused.code.text, c.code) << c.frame;
         EXPECT_EQ(refused.error.rfind(c.error, 0), 0u) << c.frame << " -> " << refused.error;
+    }
+}
+
+// JSON has no literal for what page script passes as NaN or an infinity:
+// the extension writes them as objects of one member, which reach the
+// control as the doubles they stand for; anything else so written is an
+// object that is no argument.
+TEST(BridgeMessages, NonFiniteNumbersArriveAsDoubles) {
+    const auto call = [](const std::string& argument) {
+        return "{\"type\":\"call\",\"id\":6,\"method\":\"mekStatusToString\",\"args\":[" + argument + "]}";
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* argument;
+        double number;
+    } taken[] = {
+        {R"({"number":"Infinity"})", infinity},
+        {R"({"number":"-Infinity"})", -infinity},
+    };
+    for (const auto& c : taken) {
+        const Request request = ParseRequest(call(c.argument));
+        ASSERT_TRUE(std::holds_alternative<CallRequest>(request)) << c.argument;
+        EXPECT_EQ(std::get<double>(std::get<CallRequest>(request).args.at(0)), c.number) << c.argument;
+    }
+    const Request nan = ParseRequest(call(R"({"number":"NaN"})"));
+    ASSERT_TRUE(std::holds_alternative<CallRequest>(nan));
+    EXPECT_TRUE(std::isnan(std::get<double>(std::get<CallRequest>(nan).args.at(0))));
+
+    for (const char* argument :
+         {R"({"number":"nan"})", R"({"number":"infinity"})", R"({"number":"+Infinity"})", R"({"number":" NaN"})",
+          R"({"number":"1"})", R"({"number":""})", R"({"number":1})", R"({"number":null})", R"({"number":["NaN"]})",
+          R"({"number":"NaN","x":1})", R"({"number":"NaN","callback":"h"})", R"({"Number":"NaN"})", R"({})"}) {
+        const BadRequest refused = Refused(call(argument));
+        EXPECT_EQ(refused.id, 6) << argument;
+        EXPECT_STREQ(refused.code.text, "argument-refused") << argument;
+        EXPECT_EQ(refused.error,
+                  "mekStatusToString: argument 1 is an object that is no callback ({\"callback\": "
+                  "\"<handle>\"})")
+            << argument;
     }
 }
 
