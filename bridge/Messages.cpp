@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "FrameLimits.h"
 #include "ShortenedText.h"
 
 using nlohmann::json;
@@ -14,9 +15,6 @@ namespace {
 // A message needs three levels (the message, its arguments, a callback);
 // values nested without end would only cost stack where they are copied.
 constexpr int kMaxDepth = 16;
-// Even escaped (six bytes for a control character), an error this long stays
-// far within the browser's limit of 1 MiB.
-constexpr std::size_t kMaxErrorText = 64 * 1024;
 
 std::string Text(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -180,6 +178,8 @@ std::string ResultMessage(std::int64_t id, const json& value) {
     return Text(json{{"type", "result"}, {"id", id}, {"value", value}});
 }
 
+// Cut to keep within the browser's limit whatever the text repeats, so that
+// an error is always sent (FrameLimits.h).
 std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error) {
     return Text(json{{"type", "error"},
                      {"id", id ? json(*id) : json(nullptr)},

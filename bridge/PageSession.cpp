@@ -13,7 +13,6 @@
 #include "DispatchFailure.h"
 #include "FrameLimits.h"
 #include "HostError.h"
-#include "OutputLimit.h"
 #include "PageOrigin.h"
 #include "SecureContext.h"
 #include "ShortenedText.h"
@@ -83,7 +82,7 @@ bool PageSession::Handle(const InputItem& item) {
     if (item.end) return false;
     if (item.event.kind != InputEvent::Frame) {
         const ErrorCode code = item.event.kind == InputEvent::Oversized ? kTooLarge : kBadCall;
-        writer_.Write(ErrorMessage(std::nullopt, code, Describe(item.event)));
+        writer_.WriteError(std::nullopt, code, Describe(item.event));
         return true;
     }
     const Request request = ParseRequest(item.event.bytes);
@@ -91,8 +90,8 @@ bool PageSession::Handle(const InputItem& item) {
         return HandleRequest(request);
     } catch (const std::exception& error) {
         const auto* call = std::get_if<CallRequest>(&request);
-        writer_.Write(ErrorMessage(call ? std::optional<std::int64_t>(call->id) : std::nullopt, kHostError,
-                                   std::string("the host failed: ") + error.what()));
+        Refuse(call ? std::optional<std::int64_t>(call->id) : std::nullopt, kHostError,
+               std::string("the host failed: ") + error.what());
         return true;
     }
 }
@@ -100,7 +99,7 @@ bool PageSession::Handle(const InputItem& item) {
 bool PageSession::HandleRequest(const Request& request) {
     if (std::holds_alternative<CloseRequest>(request)) return false;
     if (const auto* bad = std::get_if<BadRequest>(&request)) {
-        writer_.Write(ErrorMessage(bad->id, bad->code, bad->error));
+        Refuse(bad->id, bad->code, bad->error);
     } else if (const auto* open = std::get_if<OpenRequest>(&request)) {
         Open(*open);
     } else {
@@ -110,7 +109,7 @@ bool PageSession::HandleRequest(const Request& request) {
 }
 
 void PageSession::Refuse(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error) {
-    writer_.Write(ErrorMessage(id, code, error));
+    writer_.WriteError(id, code, error);
 }
 
 // The page stays without a control: what it sends later gets the same answer.
@@ -183,7 +182,7 @@ void PageSession::Answer(const CallRequest& call, const VARIANT& value) {
                       "the answer of " + call.method + " cannot be sent: it holds " + unsendable.what);
     }
     window_.Apply(DisplayWindowChangeAfter(call.method, answer));
-    writer_.Write(WithinOutputLimit(ResultMessage(call.id, answer), call.id, "the answer of " + call.method));
+    writer_.Write(ResultMessage(call.id, answer), call.id, "the answer of " + call.method);
 }
 
 void PageSession::Close() {
