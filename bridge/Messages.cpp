@@ -190,3 +190,7 @@ std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, 
 std::string CallbackMessage(const std::string& page, const std::string& handle, const json& args) {
     return Text(json{{"type", "callback"}, {"page", page}, {"callback", handle}, {"args", args}});
 }
+
+std::string DisplayClosedMessage(const std::string& page) {
+    return Text(json{{"type", "displayClosed"}, {"page", page}});
+}

@@ -3,7 +3,8 @@
 //   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"};
 //        an argument {"number":"NaN"|"Infinity"|"-Infinity"} is that double
 //   out: {"type":"opened","page"}, {"type":"result","id","value"},
-//        {"type":"error","id","code","error"}, {"type":"callback","page","callback","args"}
+//        {"type":"error","id","code","error"}, {"type":"callback","page","callback","args"},
+//        {"type":"displayClosed","page"}
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -51,3 +52,5 @@ std::string OpenedMessage(const std::string& page);
 std::string ResultMessage(std::int64_t id, const nlohmann::json& value);
 std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error);
 std::string CallbackMessage(const std::string& page, const std::string& handle, const nlohmann::json& args);
+// The user closed the display window, which ended the page's display session.
+std::string DisplayClosedMessage(const std::string& page);

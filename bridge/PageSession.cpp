@@ -79,21 +79,36 @@ PageSession::PageSession(std::function<ControlFactory()> makeFactory, DisplayWin
     : makeFactory_(std::move(makeFactory)), window_(window), writer_(writer) {}
 
 bool PageSession::Handle(const InputItem& item) {
-    if (item.end) return false;
-    if (item.event.kind != InputEvent::Frame) {
-        const ErrorCode code = item.event.kind == InputEvent::Oversized ? kTooLarge : kBadCall;
-        writer_.WriteError(std::nullopt, code, Describe(item.event));
+    if (item.kind == InputItem::End) return false;
+    if (item.kind == InputItem::WindowClosed) {
+        try {
+            EndDisplayForUser();
+        } catch (const std::exception& error) {
+            Failed(std::nullopt, error);
+        }
         return true;
     }
-    const Request request = ParseRequest(item.event.bytes);
+    return HandleInput(item.event);
+}
+
+bool PageSession::HandleInput(const InputEvent& event) {
+    if (event.kind != InputEvent::Frame) {
+        const ErrorCode code = event.kind == InputEvent::Oversized ? kTooLarge : kBadCall;
+        writer_.WriteError(std::nullopt, code, Describe(event));
+        return true;
+    }
+    const Request request = ParseRequest(event.bytes);
     try {
         return HandleRequest(request);
     } catch (const std::exception& error) {
         const auto* call = std::get_if<CallRequest>(&request);
-        Refuse(call ? std::optional<std::int64_t>(call->id) : std::nullopt, kHostError,
-               std::string("the host failed: ") + error.what());
+        Failed(call ? std::optional<std::int64_t>(call->id) : std::nullopt, error);
         return true;
     }
+}
+
+void PageSession::Failed(const std::optional<std::int64_t>& id, const std::exception& error) {
+    Refuse(id, kHostError, std::string("the host failed: ") + error.what());
 }
 
 bool PageSession::HandleRequest(const Request& request) {
@@ -135,6 +150,7 @@ void PageSession::Open(const OpenRequest& open) {
         Close();
         return RefuseOpen(kHostUnavailable, "the control cannot be opened: " + Utf8(error.message));
     }
+    page_ = open.page;
     writer_.Write(OpenedMessage(open.page));
 }
 
@@ -171,6 +187,31 @@ void PageSession::Call(const CallRequest& call) {
                       DescribeDispatchFailure(call.method, *method, hr, argumentError,
                                               static_cast<UINT>(call.args.size()), exception.info));
     Answer(call, *result.get());
+}
+
+// The user's close ends the display session as the page would end it (the
+// shown image released, then the session closed), so that the control and
+// the display know it is gone; the page learns of it from "displayClosed".
+// A window not shown has no session to end.
+void PageSession::EndDisplayForUser() {
+    if (!control_ || !window_.Shown()) return;
+    CallForUser("mekCancelButton");
+    CallForUser("mekCloseSession");
+    window_.Hide();
+    writer_.Write(DisplayClosedMessage(page_));
+}
+
+// Through the control's dispatch, as a page's call of the method goes; its
+// answer is for no one.
+void PageSession::CallForUser(const char* name) {
+    const MethodInfo* method = methods_->Find(name);
+    if (method == nullptr) return;
+    CallArguments none({}, channel_);
+    UniqueVariant result;
+    ExceptionInfo exception;
+    const ComPtr<IDispatch> dispatch = control_->Dispatch();
+    dispatch->Invoke(method->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none.Params(), result.get(),
+                     &exception.info, nullptr);
 }
 
 void PageSession::Answer(const CallRequest& call, const VARIANT& value) {

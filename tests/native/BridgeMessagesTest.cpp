@@ -188,6 +188,7 @@ TEST(BridgeMessages, AnswersAreJsonObjectsInUtf8) {
               (json{{"type", "error"}, {"id", nullptr}, {"code", "bad-call"}, {"error", "bad"}}));
     EXPECT_EQ(json::parse(ErrorMessage(9, kTooLarge, "big"))["id"], 9);
     EXPECT_EQ(json::parse(ErrorMessage(9, kTooLarge, "big"))["code"], "too-large");
+    EXPECT_EQ(json::parse(DisplayClosedMessage("7:0")), (json{{"type", "displayClosed"}, {"page", "7:0"}}));
     EXPECT_EQ(json::parse(CallbackMessage("p", "h", json::array({1, "x"}))),
               (json{{"type", "callback"}, {"page", "p"}, {"callback", "h"}, {"args", {1, "x"}}}));
 }
