@@ -542,6 +542,48 @@ def display_window(args, machine):
     bridge.finish()
 
 
+def window_probe(args, *command):
+    """The window probe's exit status, for a command that prints nothing."""
+    done = subprocess.run([args.wine_run, args.window_probe] + list(command), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=TIMEOUT)
+    return done.returncode
+
+
+def display_closed_by_user(args, machine):
+    """The user closes the window a display session put on top of everything: the host ends the session as
+    the page's own mekCancelButton and mekCloseSession would, hides the window and tells the page."""
+    title = "Secure input for https://bank.example"
+    closed = {"type": "displayClosed", "page": "tab3:1"}
+    bridge = Bridge(args)
+    bridge.open(page="tab3:1")
+    # No session, no window to close: nothing is written.
+    check(window_probe(args, "close") != 0, "the probe's close of a hidden window")
+    check_equal(bridge.call(1, "mekInit", 1, "F04F525645584F415448000000000001")["pluginRetCode"], 0, "mekInit")
+    check_equal(bridge.call(2, "mekEstablishSession"), {"pluginRetCode": 0, "fnRetCode": 0}, "mekEstablishSession")
+    image = bridge.call(3, "mekCreateStdImage", 1, 5, "{10,10}", "{200,180}", 0x203040, "{40,30}", 0x1080F0, 0,
+                        0xFFEE00, 0, "{0,0}", "", 0, "")
+    check_equal(image["pluginRetCode"], 0, "mekCreateStdImage")
+    check_equal(host_windows(args), [("visible", title)], "the window during the session")
+
+    check_equal(window_probe(args, "close"), 0, "the probe's close")
+    check_equal(bridge.receive(), closed, "the message of the user's close")
+    check_equal(host_windows(args), [("hidden", title)], "the window after the user's close")
+    check(window_probe(args, "close") != 0, "the probe's close once the window is hidden")
+    # A new session opens, and the window comes back.
+    check_equal(bridge.call(5, "mekEstablishSession"), {"pluginRetCode": 0, "fnRetCode": 0},
+                "mekEstablishSession after the user's close")
+    check_equal(host_windows(args), [("visible", title)], "the window of the new session")
+
+    check_equal(window_probe(args, "close"), 0, "the probe's second close")
+    check_equal(bridge.receive(), closed, "the message of the second close")
+    # The display knows no session to close any more (4: unknown session).
+    check_equal(bridge.call(6, "mekCloseSession"), {"pluginRetCode": 0, "fnRetCode": 4},
+                "mekCloseSession after the user's close")
+    check_equal(bridge.call(7, "mekDeInit")["pluginRetCode"], 0, "mekDeInit")
+    check_equal(host_windows(args), [("hidden", title)], "the window at the end")
+    bridge.finish()
+
+
 def nested_message_loop(args, machine):
     # The agent runs the thread's queued messages inside these exports, as
     # a library that pumps while it works: the requests behind wait.
@@ -576,7 +618,8 @@ def end_of_input(args, machine):
 
 
 CASES = [refused_pages, calls_before_open, calls, non_finite_numbers, framing, error_codes, answer_over_limit,
-         errors_within_output_limit, agent_events, display_events, display_window, nested_message_loop, end_of_input]
+         errors_within_output_limit, agent_events, display_events, display_window, display_closed_by_user,
+         nested_message_loop, end_of_input]
 
 
 def main():
