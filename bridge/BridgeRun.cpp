@@ -49,7 +49,8 @@ ControlFactory MakeFactory(const BridgeOptions& options) {
 
 // Handles what waits in the queue; false once the page is done. Only the
 // outer loop calls this: a method's own message loop merely dispatches the
-// wake-up message to the window, which ignores it, so requests never nest.
+// wake-up message to the window, which ignores it, and the user's close,
+// which the window queues, so requests never nest.
 bool HandleWaiting(InputQueue& queue, PageSession& session, const FrameWriter& writer) {
     while (std::optional<InputItem> item = queue.Pop()) {
         if (!session.Handle(*item) || writer.Broken()) return false;
@@ -76,6 +77,7 @@ int RunBridge(const BridgeOptions& options, const FrameStreams& streams) {
     FrameWriter writer(streams.output);
     const HWND wake = window.Handle();
     auto queue = std::make_shared<InputQueue>([wake] { PostMessageW(wake, kInputArrived, 0, 0); });
+    window.OnUserClose([queue] { queue->PushWindowClosed(); });
     {
         PageSession session([&options] { return MakeFactory(options); }, window, writer);
         StartInputReader(streams.input, queue);

@@ -57,3 +57,13 @@ std::string DescribeDispatchFailure(const std::string& method, const MethodInfo&
         default: return method + " failed (" + Hex(hr) + ")";
     }
 }
+
+ErrorCode CodeOfDispatchFailure(HRESULT hr) {
+    switch (hr) {
+        case DISP_E_BADPARAMCOUNT:
+        case DISP_E_PARAMNOTOPTIONAL:
+        case DISP_E_TYPEMISMATCH:
+        case DISP_E_OVERFLOW: return kArgumentRefused;
+        default: return kHostError;
+    }
+}

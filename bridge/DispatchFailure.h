@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ErrorCodes.h"
 #include "MethodTable.h"
 
 // The dispatch's index of the first argument (in the page's order) that does
@@ -16,3 +17,7 @@ UINT FindRefusedArgument(const DISPPARAMS& params, const MethodInfo& info);
 // argument is 0), `count` the number of arguments the page passed.
 std::string DescribeDispatchFailure(const std::string& method, const MethodInfo& info, HRESULT hr, UINT argumentError,
                                     UINT count, const EXCEPINFO& exception);
+
+// The arguments' fault when the dispatch refused them; the control's own
+// failure (an exception it raised, a status of its own) is the host's.
+ErrorCode CodeOfDispatchFailure(HRESULT hr);

@@ -6,15 +6,19 @@ void InputQueue::Push(std::vector<InputEvent> events) {
     if (events.empty()) return;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        for (InputEvent& event : events) items_.push_back(InputItem{std::move(event), false});
+        for (InputEvent& event : events) items_.push_back(InputItem{InputItem::Input, std::move(event)});
     }
     wake_();
 }
 
-void InputQueue::PushEnd() {
+void InputQueue::PushWindowClosed() { PushOne(InputItem::WindowClosed); }
+
+void InputQueue::PushEnd() { PushOne(InputItem::End); }
+
+void InputQueue::PushOne(InputItem::Kind kind) {
     {
         std::lock_guard<std::mutex> hold(lock_);
-        items_.push_back(InputItem{InputEvent{InputEvent::Frame, std::string(), 0}, true});
+        items_.push_back(InputItem{kind, InputEvent{InputEvent::Frame, std::string(), 0}});
     }
     wake_();
 }

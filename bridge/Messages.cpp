@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "FrameLimits.h"
 #include "ShortenedText.h"
 
 using nlohmann::json;
@@ -14,9 +15,6 @@ namespace {
 // A message needs three levels (the message, its arguments, a callback);
 // values nested without end would only cost stack where they are copied.
 constexpr int kMaxDepth = 16;
-// Even escaped (six bytes for a control character), an error this long stays
-// far within the browser's limit of 1 MiB.
-constexpr std::size_t kMaxErrorText = 64 * 1024;
 
 std::string Text(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -70,7 +68,18 @@ bool TextMember(const json& message, const char* name, std::string& out) {
 
 std::string Ordinal(std::size_t index) { return "argument " + std::to_string(index + 1); }
 
-// One argument as the page passed it; a BadRequest's error when it is none
+// The number a {"number": "<text>"} stands for: page script passes NaN and
+// the infinities as doubles, and JSON has no literal for them.
+std::optional<double> NonFiniteNumber(const json& object) {
+    const auto text = object.find("number");
+    if (object.size() != 1 || text == object.end() || !text->is_string()) return std::nullopt;
+    if (*text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (*text == "Infinity") return std::numeric_limits<double>::infinity();
+    if (*text == "-Infinity") return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
+// One argument as the page passed it; the refusal's text when it is none
 // that a method can take.
 std::optional<std::string> ReadArgument(const json& value, std::size_t index, Argument& out) {
     switch (value.type()) {
@@ -93,6 +102,10 @@ std::optional<std::string> ReadArgument(const json& value, std::size_t index, Ar
                 out = CallbackHandle{handle->get<std::string>()};
                 return std::nullopt;
             }
+            if (const std::optional<double> number = NonFiniteNumber(value)) {
+                out = *number;
+                return std::nullopt;
+            }
             return Ordinal(index) + " is an object that is no callback ({\"callback\": \"<handle>\"})";
         }
         default:
@@ -103,34 +116,37 @@ std::optional<std::string> ReadArgument(const json& value, std::size_t index, Ar
 
 Request ReadCall(const json& message) {
     const std::optional<std::int64_t> id = IdOf(message);
-    if (!id) return BadRequest{std::nullopt, "a call needs an integer \"id\""};
+    if (!id) return BadRequest{std::nullopt, kBadCall, "a call needs an integer \"id\""};
     CallRequest call{*id, std::string(), {}};
-    if (!TextMember(message, "method", call.method)) return BadRequest{id, "a call needs a \"method\" name"};
+    if (!TextMember(message, "method", call.method)) return BadRequest{id, kBadCall, "a call needs a \"method\" name"};
     const auto args = message.find("args");
-    if (args == message.end() || !args->is_array()) return BadRequest{id, "a call needs an \"args\" array"};
+    if (args == message.end() || !args->is_array()) return BadRequest{id, kBadCall, "a call needs an \"args\" array"};
     call.args.resize(args->size());
     for (std::size_t i = 0; i < args->size(); ++i) {
         if (auto error = ReadArgument((*args)[i], i, call.args[i]))
-            return BadRequest{id, EchoedName(call.method) + ": " + *error};
+            return BadRequest{id, kArgumentRefused, EchoedName(call.method) + ": " + *error};
     }
     return call;
 }
 
 Request ReadOpen(const json& message) {
     OpenRequest open;
-    if (!TextMember(message, "page", open.page)) return BadRequest{std::nullopt, "\"open\" needs a \"page\" text"};
-    if (!TextMember(message, "url", open.url)) return BadRequest{std::nullopt, "\"open\" needs a \"url\" text"};
+    if (!TextMember(message, "page", open.page))
+        return BadRequest{std::nullopt, kBadCall, "\"open\" needs a \"page\" text"};
+    if (!TextMember(message, "url", open.url))
+        return BadRequest{std::nullopt, kBadCall, "\"open\" needs a \"url\" text"};
     return open;
 }
 
 Request ReadRequest(const json& message) {
-    if (!message.is_object()) return BadRequest{std::nullopt, "a message must be a JSON object"};
+    if (!message.is_object()) return BadRequest{std::nullopt, kBadCall, "a message must be a JSON object"};
     std::string type;
-    if (!TextMember(message, "type", type)) return BadRequest{IdOf(message), "a message needs a \"type\" text"};
+    if (!TextMember(message, "type", type))
+        return BadRequest{IdOf(message), kBadCall, "a message needs a \"type\" text"};
     if (type == "call") return ReadCall(message);
     if (type == "open") return ReadOpen(message);
     if (type == "close") return CloseRequest{};
-    return BadRequest{IdOf(message), "unknown message type \"" + EchoedName(type) + "\""};
+    return BadRequest{IdOf(message), kBadCall, "unknown message type \"" + EchoedName(type) + "\""};
 }
 
 }  // namespace
@@ -141,17 +157,18 @@ Request ParseRequest(const std::string& frame) {
     try {
         message = json::parse(frame, std::ref(guard));
     } catch (const TooDeep& tooDeep) {
-        return BadRequest{tooDeep.id, "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
+        return BadRequest{tooDeep.id, kBadCall,
+                          "the message nests deeper than " + std::to_string(kMaxDepth) + " levels"};
     } catch (const json::exception& error) {
         // A syntax error, or a number too large for any type (out_of_range).
-        return BadRequest{std::nullopt, std::string("the message is no JSON: ") + error.what()};
+        return BadRequest{std::nullopt, kBadCall, std::string("the message is no JSON: ") + error.what()};
     }
     try {
         return ReadRequest(message);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const json::exception& error) {
-        return BadRequest{IdOf(message), std::string("the message cannot be read: ") + error.what()};
+        return BadRequest{IdOf(message), kBadCall, std::string("the message cannot be read: ") + error.what()};
     }
 }
 
@@ -161,11 +178,19 @@ std::string ResultMessage(std::int64_t id, const json& value) {
     return Text(json{{"type", "result"}, {"id", id}, {"value", value}});
 }
 
-std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error) {
-    return Text(
-        json{{"type", "error"}, {"id", id ? json(*id) : json(nullptr)}, {"error", Shortened(error, kMaxErrorText)}});
+// Cut to keep within the browser's limit whatever the text repeats, so that
+// an error is always sent (FrameLimits.h).
+std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error) {
+    return Text(json{{"type", "error"},
+                     {"id", id ? json(*id) : json(nullptr)},
+                     {"code", code.text},
+                     {"error", Shortened(error, kMaxErrorText)}});
 }
 
 std::string CallbackMessage(const std::string& page, const std::string& handle, const json& args) {
     return Text(json{{"type", "callback"}, {"page", page}, {"callback", handle}, {"args", args}});
+}
+
+std::string DisplayClosedMessage(const std::string& page) {
+    return Text(json{{"type", "displayClosed"}, {"page", page}});
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The messages between the browser and the host, as JSON objects:
-//   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"}
+//   in:  {"type":"open","page","url"}, {"type":"call","id","method","args"}, {"type":"close"};
+//        an argument {"number":"NaN"|"Infinity"|"-Infinity"} is that double
 //   out: {"type":"opened","page"}, {"type":"result","id","value"},
-//        {"type":"error","id","error"}, {"type":"callback","page","callback","args"}
+//        {"type":"error","id","code","error"}, {"type":"callback","page","callback","args"},
+//        {"type":"displayClosed","page"}
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "ErrorCodes.h"
 
 // A page function handed to a method: the content script's handle for it.
 struct CallbackHandle {
@@ -35,6 +39,7 @@ struct CloseRequest {};
 // A message that cannot be handled; `id` when it named one.
 struct BadRequest {
     std::optional<std::int64_t> id;
+    ErrorCode code;
     std::string error;
 };
 
@@ -45,5 +50,7 @@ Request ParseRequest(const std::string& frame);
 
 std::string OpenedMessage(const std::string& page);
 std::string ResultMessage(std::int64_t id, const nlohmann::json& value);
-std::string ErrorMessage(const std::optional<std::int64_t>& id, const std::string& error);
+std::string ErrorMessage(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error);
 std::string CallbackMessage(const std::string& page, const std::string& handle, const nlohmann::json& args);
+// The user closed the display window, which ended the page's display session.
+std::string DisplayClosedMessage(const std::string& page);

@@ -13,7 +13,6 @@
 #include "DispatchFailure.h"
 #include "FrameLimits.h"
 #include "HostError.h"
-#include "OutputLimit.h"
 #include "PageOrigin.h"
 #include "SecureContext.h"
 #include "ShortenedText.h"
@@ -43,10 +42,14 @@ std::string Describe(const InputEvent& event) {
            (event.length > 0 ? " of " + std::to_string(event.length) + " bytes" : std::string());
 }
 
-void CheckUrl(const std::wstring& url) {
+// The control is sited with the platform's own reading of the address, so
+// what the platform cannot read is refused as the address it is; the text
+// when it cannot.
+std::optional<std::string> UnreadableUrl(const std::wstring& url) {
     ComPtr<IMoniker> moniker;
     const HRESULT hr = CreateURLMoniker(nullptr, url.c_str(), &moniker);
-    if (FAILED(hr)) throw HostFailure(L"the page's address cannot be read as a URL", static_cast<unsigned long>(hr));
+    if (SUCCEEDED(hr)) return std::nullopt;
+    return Utf8(HostFailure(L"the page's address cannot be read as a URL", static_cast<unsigned long>(hr)).message);
 }
 
 // What was queued for the control's windows before they went (timers,
@@ -76,26 +79,42 @@ PageSession::PageSession(std::function<ControlFactory()> makeFactory, DisplayWin
     : makeFactory_(std::move(makeFactory)), window_(window), writer_(writer) {}
 
 bool PageSession::Handle(const InputItem& item) {
-    if (item.end) return false;
-    if (item.event.kind != InputEvent::Frame) {
-        writer_.Write(ErrorMessage(std::nullopt, Describe(item.event)));
+    if (item.kind == InputItem::End) return false;
+    if (item.kind == InputItem::WindowClosed) {
+        try {
+            EndDisplayForUser();
+        } catch (const std::exception& error) {
+            Failed(std::nullopt, error);
+        }
         return true;
     }
-    const Request request = ParseRequest(item.event.bytes);
+    return HandleInput(item.event);
+}
+
+bool PageSession::HandleInput(const InputEvent& event) {
+    if (event.kind != InputEvent::Frame) {
+        const ErrorCode code = event.kind == InputEvent::Oversized ? kTooLarge : kBadCall;
+        writer_.WriteError(std::nullopt, code, Describe(event));
+        return true;
+    }
+    const Request request = ParseRequest(event.bytes);
     try {
         return HandleRequest(request);
     } catch (const std::exception& error) {
         const auto* call = std::get_if<CallRequest>(&request);
-        writer_.Write(ErrorMessage(call ? std::optional<std::int64_t>(call->id) : std::nullopt,
-                                   std::string("the host failed: ") + error.what()));
+        Failed(call ? std::optional<std::int64_t>(call->id) : std::nullopt, error);
         return true;
     }
+}
+
+void PageSession::Failed(const std::optional<std::int64_t>& id, const std::exception& error) {
+    Refuse(id, kHostError, std::string("the host failed: ") + error.what());
 }
 
 bool PageSession::HandleRequest(const Request& request) {
     if (std::holds_alternative<CloseRequest>(request)) return false;
     if (const auto* bad = std::get_if<BadRequest>(&request)) {
-        writer_.Write(ErrorMessage(bad->id, bad->error));
+        Refuse(bad->id, bad->code, bad->error);
     } else if (const auto* open = std::get_if<OpenRequest>(&request)) {
         Open(*open);
     } else {
@@ -104,32 +123,38 @@ bool PageSession::HandleRequest(const Request& request) {
     return true;
 }
 
-void PageSession::Refuse(const std::optional<std::int64_t>& id, const std::string& error) {
-    writer_.Write(ErrorMessage(id, error));
+void PageSession::Refuse(const std::optional<std::int64_t>& id, ErrorCode code, const std::string& error) {
+    writer_.WriteError(id, code, error);
+}
+
+// The page stays without a control: what it sends later gets the same answer.
+void PageSession::RefuseOpen(ErrorCode code, const std::string& error) {
+    refusal_ = Refusal{code, error};
+    Refuse(std::nullopt, code, error);
 }
 
 void PageSession::Open(const OpenRequest& open) {
-    if (refusal_) return Refuse(std::nullopt, *refusal_);
-    if (control_) return Refuse(std::nullopt, "the page is open already: \"open\" comes once");
-    if (!IsSecureContextUrl(open.url)) {
-        refusal_ = "the page " + open.url +
-                   " is no secure context: only https pages, and http pages on localhost, 127.x.y.z or [::1], get "
-                   "the control";
-        return Refuse(std::nullopt, *refusal_);
-    }
+    if (refusal_) return Refuse(std::nullopt, refusal_->code, refusal_->error);
+    if (control_) return Refuse(std::nullopt, kBadCall, "the page is open already: \"open\" comes once");
+    if (!IsSecureContextUrl(open.url))
+        return RefuseOpen(kRefusedContext,
+                          "the page " + open.url +
+                              " is no secure context: only https pages, and http pages on localhost, 127.x.y.z or "
+                              "[::1], get the control");
+    const std::wstring url = Wide(open.url);
+    if (const std::optional<std::string> unreadable = UnreadableUrl(url))
+        return RefuseOpen(kRefusedContext, "the control cannot be opened: " + *unreadable);
     try {
-        OpenControl(open);
+        OpenControl(open, url);
     } catch (const HostError& error) {
         Close();
-        refusal_ = "the control cannot be opened: " + Utf8(error.message);
-        return Refuse(std::nullopt, *refusal_);
+        return RefuseOpen(kHostUnavailable, "the control cannot be opened: " + Utf8(error.message));
     }
+    page_ = open.page;
     writer_.Write(OpenedMessage(open.page));
 }
 
-void PageSession::OpenControl(const OpenRequest& open) {
-    const std::wstring url = Wide(open.url);
-    CheckUrl(url);
+void PageSession::OpenControl(const OpenRequest& open, const std::wstring& url) {
     factory_.emplace(makeFactory_());
     window_.NameOrigin(Wide(PageOrigin(open.url)));
     RECT place{};
@@ -140,10 +165,10 @@ void PageSession::OpenControl(const OpenRequest& open) {
 }
 
 void PageSession::Call(const CallRequest& call) {
-    if (refusal_) return Refuse(call.id, *refusal_);
-    if (!control_) return Refuse(call.id, "no page is open: the first message must be a successful \"open\"");
+    if (refusal_) return Refuse(call.id, refusal_->code, refusal_->error);
+    if (!control_) return Refuse(call.id, kBadCall, "no page is open: the first message must be a successful \"open\"");
     const MethodInfo* method = methods_->Find(call.method);
-    if (method == nullptr) return Refuse(call.id, "unknown method \"" + EchoedName(call.method) + "\"");
+    if (method == nullptr) return Refuse(call.id, kBadCall, "unknown method \"" + EchoedName(call.method) + "\"");
     CallArguments args(call.args, channel_);
     UniqueVariant result;
     ExceptionInfo exception;
@@ -158,9 +183,35 @@ void PageSession::Call(const CallRequest& call) {
     if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) && argumentError == kNoneNamed)
         argumentError = FindRefusedArgument(*args.Params(), *method);
     if (FAILED(hr))
-        return Refuse(call.id, DescribeDispatchFailure(call.method, *method, hr, argumentError,
-                                                       static_cast<UINT>(call.args.size()), exception.info));
+        return Refuse(call.id, CodeOfDispatchFailure(hr),
+                      DescribeDispatchFailure(call.method, *method, hr, argumentError,
+                                              static_cast<UINT>(call.args.size()), exception.info));
     Answer(call, *result.get());
+}
+
+// The user's close ends the display session as the page would end it (the
+// shown image released, then the session closed), so that the control and
+// the display know it is gone; the page learns of it from "displayClosed".
+// A window not shown has no session to end.
+void PageSession::EndDisplayForUser() {
+    if (!control_ || !window_.Shown()) return;
+    CallForUser("mekCancelButton");
+    CallForUser("mekCloseSession");
+    window_.Hide();
+    writer_.Write(DisplayClosedMessage(page_));
+}
+
+// Through the control's dispatch, as a page's call of the method goes; its
+// answer is for no one.
+void PageSession::CallForUser(const char* name) {
+    const MethodInfo* method = methods_->Find(name);
+    if (method == nullptr) return;
+    CallArguments none({}, channel_);
+    UniqueVariant result;
+    ExceptionInfo exception;
+    const ComPtr<IDispatch> dispatch = control_->Dispatch();
+    dispatch->Invoke(method->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none.Params(), result.get(),
+                     &exception.info, nullptr);
 }
 
 void PageSession::Answer(const CallRequest& call, const VARIANT& value) {
@@ -168,10 +219,11 @@ void PageSession::Answer(const CallRequest& call, const VARIANT& value) {
     try {
         answer = JsonOf(value);
     } catch (const UnsendableValue& unsendable) {
-        return Refuse(call.id, "the answer of " + call.method + " cannot be sent: it holds " + unsendable.what);
+        return Refuse(call.id, kHostError,
+                      "the answer of " + call.method + " cannot be sent: it holds " + unsendable.what);
     }
     window_.Apply(DisplayWindowChangeAfter(call.method, answer));
-    writer_.Write(WithinOutputLimit(ResultMessage(call.id, answer), call.id, "the answer of " + call.method));
+    writer_.Write(ResultMessage(call.id, answer), call.id, "the answer of " + call.method);
 }
 
 void PageSession::Close() {

@@ -1,8 +1,9 @@
 #include "ShortenedText.h"
 
+#include "FrameLimits.h"
+
 namespace {
 
-constexpr std::size_t kMaxEchoedName = 64;
 // The longest character in UTF-8 has three bytes after its first.
 constexpr int kMaxContinuationBytes = 3;
 

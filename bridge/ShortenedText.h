@@ -1,8 +1,8 @@
 #pragma once
 // Texts an error repeats are often the page's own (a method's name, a
 // callback's handle, a token the JSON reader stopped at) and may be megabytes
-// long, while the browser drops a host whose answer is over 1 MiB: an error
-// carries a marked prefix of them instead.
+// long: an error carries a marked prefix of them instead, cut to the sizes
+// that keep it within the browser's limit (FrameLimits.h).
 #include <cstddef>
 #include <string>
 
@@ -10,5 +10,5 @@
 // before a character, and a mark naming the whole length.
 std::string Shortened(const std::string& text, std::size_t limit);
 
-// A name the page chose, as an error repeats it.
+// A name the page chose, as an error repeats it (kMaxEchoedName).
 std::string EchoedName(const std::string& name);

@@ -3,6 +3,7 @@
 //   list         one line per host window: "visible" or "hidden", a blank,
 //                its title (UTF-8)
 //   press X Y    a left click at the client point X,Y of the visible one
+//   close        the visible one's close, as its title bar's button asks it
 // Exit status 0, or 1 with a message on standard error.
 #include <windows.h>
 
@@ -47,18 +48,32 @@ int List() {
     return 0;
 }
 
-int Press(const wchar_t* x, const wchar_t* y) {
-    for (HWND window : HostWindows()) {
-        if (!IsWindowVisible(window)) continue;
-        try {
-            ClickAt(window, POINT{std::wcstol(x, nullptr, 10), std::wcstol(y, nullptr, 10)});
-        } catch (const HostError& error) {
-            std::fprintf(stderr, "window_probe: %ls\n", error.message.c_str());
-            return 1;
-        }
-        return 0;
-    }
+HWND VisibleHostWindow() {
+    for (HWND window : HostWindows())
+        if (IsWindowVisible(window)) return window;
     std::fprintf(stderr, "window_probe: no host window is visible\n");
+    return nullptr;
+}
+
+int Press(const wchar_t* x, const wchar_t* y) {
+    const HWND window = VisibleHostWindow();
+    if (window == nullptr) return 1;
+    try {
+        ClickAt(window, POINT{std::wcstol(x, nullptr, 10), std::wcstol(y, nullptr, 10)});
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "window_probe: %ls\n", error.message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The title bar's button reaches the window as this system command, in its
+// queue: posted, so that the probe never waits on a host busy in a method.
+int Close() {
+    const HWND window = VisibleHostWindow();
+    if (window == nullptr) return 1;
+    if (PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0)) return 0;
+    std::fprintf(stderr, "window_probe: the close cannot be posted (%lu)\n", GetLastError());
     return 1;
 }
 
@@ -67,6 +82,7 @@ int Press(const wchar_t* x, const wchar_t* y) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 2 && std::wcscmp(argv[1], L"list") == 0) return List();
     if (argc == 4 && std::wcscmp(argv[1], L"press") == 0) return Press(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: window_probe list | press X Y\n");
+    if (argc == 2 && std::wcscmp(argv[1], L"close") == 0) return Close();
+    std::fprintf(stderr, "usage: window_probe list | press X Y | close\n");
     return 1;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """zorbridge alone, fed frames on its standard input as a browser does, under
 Wine: opening a page (secure and refused addresses), calls against the
-simulated devices, the framing's edge cases, answers over the browser's limit,
-callbacks, requests that arrive while a method runs a message loop, the
-host's window on the screen while the page has a display session, and the
-end of the page. After every case the host has exited with status 0, written
-nothing but whole frames to its standard output and warned of nothing.
+simulated devices, numbers JSON cannot write, the framing's edge cases, the
+kind (code) of every error, answers over the browser's limit, callbacks,
+requests that arrive while a method runs a message loop, the host's window on
+the screen while the page has a display session and closed by the user, and
+the end of the page. After every case the host has exited with status 0,
+written nothing but whole frames to its standard output and warned of nothing.
 """
 
 import argparse
@@ -42,13 +43,13 @@ def frame(message):
 class Bridge:
     """One host process: frames in, frames out, read by a thread of its own."""
 
-    def __init__(self, args, env=None):
+    def __init__(self, args, env=None, options=()):
         self.args = args
         self.err = tempfile.TemporaryFile()
         environment = dict(os.environ, ZORSIM_AGENT_PROFILE=PROFILE)
         environment.update(env or {})
-        self.process = subprocess.Popen([args.wine_run, args.bridge], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=self.err, env=environment)
+        self.process = subprocess.Popen([args.wine_run, args.bridge] + list(options), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=self.err, env=environment)
         self.frames = queue.Queue()
         self.stray = []
         self.oversized = []
@@ -99,10 +100,12 @@ class Bridge:
         check_equal(answer.get("id"), id, "the id of the answer of " + method)
         return answer["value"]
 
-    def error(self, id=None):
+    def error(self, code, id=None):
+        """The text of the error that comes next, which must be of the kind `code` and answer `id`."""
         answer = self.receive()
         check_equal(answer.get("type"), "error", "an error answer %r" % answer)
-        check_equal(answer.get("id"), id, "the id of the error %r" % answer)
+        check_equal(sorted(answer), ["code", "error", "id", "type"], "the members of the error %r" % answer)
+        check_equal((answer["id"], answer["code"]), (id, code), "the id and code of the error %r" % answer)
         return answer["error"]
 
     def open(self, url=PAGE_URL, page="tab1:0"):
@@ -205,20 +208,20 @@ def refused_pages(args, machine):
                 "http://127.0.0.1@evil.example/", "https://bank.example:99999/"):
         bridge = Bridge(args)
         bridge.send({"type": "open", "page": "p", "url": url})
-        refusal = bridge.error()
+        refusal = bridge.error("refused-context")
         check(url in refusal or "cannot be read as a URL" in refusal, "the refusal of %s: %s" % (url, refusal))
         # The page stays without a control, whatever comes next.
         bridge.send({"type": "call", "id": 1, "method": "getVersion", "args": []})
-        check_equal(bridge.error(1), refusal, "a call after the refusal of " + url)
+        check_equal(bridge.error("refused-context", 1), refusal, "a call after the refusal of " + url)
         bridge.send({"type": "open", "page": "p", "url": PAGE_URL})
-        check_equal(bridge.error(), refusal, "a second open after the refusal of " + url)
+        check_equal(bridge.error("refused-context"), refusal, "a second open after the refusal of " + url)
         bridge.finish()
 
 
 def calls_before_open(args, machine):
     bridge = Bridge(args)
     bridge.send({"type": "call", "id": 4, "method": "getVersion", "args": []})
-    check("no page is open" in bridge.error(4), "a call before open")
+    check("no page is open" in bridge.error("bad-call", 4), "a call before open")
     bridge.open()
     check_equal(bridge.call(5, "getVersion"), "5.0.5", "getVersion once open")
     bridge.finish()
@@ -231,7 +234,7 @@ def calls(args, machine):
     bridge = Bridge(args)
     bridge.open()
     bridge.send({"type": "open", "page": "tab1:0", "url": "https://other.example/"})
-    check("open already" in bridge.error(), "a second open")
+    check("open already" in bridge.error("bad-call"), "a second open")
     check_equal(bridge.call(1, "getVersion"), "5.0.5", "getVersion")
     version = bridge.call(2, "tavGetVersion")
     check_equal((version["pluginRetCode"], version["fnRetCode"]), (0, 0), "tavGetVersion codes")
@@ -248,6 +251,28 @@ def calls(args, machine):
     check_equal(status["status"], "Unknown session: it was never opened or has been closed",
                 "a text argument coerced to a number")
     check_equal(bridge.call(8, "tavDeInit")["pluginRetCode"], 0, "tavDeInit")
+    bridge.finish()
+
+
+def non_finite_numbers(args, machine):
+    """NaN and the infinities, which JSON cannot write, reach the control's dispatch as the doubles page script
+    passes: its type information takes NaN for a 32-bit integer and finds an infinity out of range, as for a
+    page in the browser's own ActiveX mode. What only looks like one is an object, refused by the host."""
+    bridge = Bridge(args)
+    bridge.open()
+    # Which integer NaN becomes is the platform's conversion's (Wine's: 2147483647); the display has no such status.
+    status = bridge.call(1, "mekStatusToString", {"number": "NaN"})
+    check(re.fullmatch(r"Unknown status -?\d+", status.get("status", "")), "the status text of NaN: %r" % status)
+    cases = [
+        ({"number": "Infinity"}, "mekStatusToString: argument 1 is out of range"),
+        ({"number": "-Infinity"}, "mekStatusToString: argument 1 is out of range"),
+        ({"number": "nan"}, "mekStatusToString: argument 1 is an object that is no callback"),
+        ({"number": "NaN", "callback": "h"}, "mekStatusToString: argument 1 is an object that is no callback"),
+    ]
+    for id, (argument, error) in enumerate(cases, 2):
+        bridge.send({"type": "call", "id": id, "method": "mekStatusToString", "args": [argument]})
+        got = bridge.error("argument-refused", id)
+        check(got.startswith(error), "%r: %r, expected %r" % (argument, got, error))
     bridge.finish()
 
 
@@ -271,7 +296,7 @@ def framing(args, machine):
     for _ in range(16):
         bridge.write(chunk, flush=False)
     bridge.write(b"x" + frame({"type": "call", "id": 2, "method": "getVersion", "args": []}))
-    check("over the limit of 16777216 bytes" in bridge.error(), "a frame over the limit")
+    check("over the limit of 16777216 bytes" in bridge.error("too-large"), "a frame over the limit")
     check_equal(bridge.receive(), {"type": "result", "id": 2, "value": "5.0.5"}, "the frame after a skipped one")
 
     # The largest frame the browser may send is read.
@@ -282,42 +307,80 @@ def framing(args, machine):
     check_equal(bridge.receive()["id"], 3, "the largest frame")
 
     cases = [
-        (b"", None, "the message is no JSON"),
-        (b"{\"type\":\"call\",", None, "the message is no JSON"),
-        (b"\"\xff\"", None, "the message is no JSON"),
-        (b"[]", None, "a message must be a JSON object"),
-        ({"type": "launch", "id": 10}, 10, "unknown message type \"launch\""),
-        ({"type": "call", "id": 11, "method": "noSuchMethod", "args": []}, 11, "unknown method \"noSuchMethod\""),
-        ({"type": "call", "id": 12, "method": "QueryInterface", "args": []}, 12, "unknown method \"QueryInterface\""),
-        ({"type": "call", "id": 13, "method": "GETVERSION", "args": []}, 13, "unknown method \"GETVERSION\""),
-        ({"type": "call", "id": 14, "method": "mekStatusToString", "args": []}, 14,
+        (b"", None, "bad-call", "the message is no JSON"),
+        (b"{\"type\":\"call\",", None, "bad-call", "the message is no JSON"),
+        (b"\"\xff\"", None, "bad-call", "the message is no JSON"),
+        (b"[]", None, "bad-call", "a message must be a JSON object"),
+        ({"type": "launch", "id": 10}, 10, "bad-call", "unknown message type \"launch\""),
+        ({"type": "call", "id": 11, "method": "noSuchMethod", "args": []}, 11, "bad-call",
+         "unknown method \"noSuchMethod\""),
+        ({"type": "call", "id": 12, "method": "QueryInterface", "args": []}, 12, "bad-call",
+         "unknown method \"QueryInterface\""),
+        ({"type": "call", "id": 13, "method": "GETVERSION", "args": []}, 13, "bad-call",
+         "unknown method \"GETVERSION\""),
+        ({"type": "call", "id": 14, "method": "mekStatusToString", "args": []}, 14, "argument-refused",
          "mekStatusToString takes 1 argument, not 0"),
-        ({"type": "call", "id": 15, "method": "getVersion", "args": [1]}, 15, "getVersion takes 0 arguments, not 1"),
-        ({"type": "call", "id": 16, "method": "mekStatusToString", "args": ["four"]}, 16,
+        ({"type": "call", "id": 15, "method": "getVersion", "args": [1]}, 15, "argument-refused",
+         "getVersion takes 0 arguments, not 1"),
+        ({"type": "call", "id": 16, "method": "mekStatusToString", "args": ["four"]}, 16, "argument-refused",
          "mekStatusToString: argument 1 has a type the method cannot take"),
-        ({"type": "call", "id": 17, "method": "mekStatusToString", "args": [1e12]}, 17,
+        ({"type": "call", "id": 17, "method": "mekStatusToString", "args": [1e12]}, 17, "argument-refused",
          "mekStatusToString: argument 1 is out of range"),
-        ({"type": "call", "id": 18, "method": "tavStartProvisioning", "args": [None]}, 18,
+        ({"type": "call", "id": 18, "method": "tavStartProvisioning", "args": [None]}, 18, "argument-refused",
          "tavStartProvisioning: argument 1 has a type the method cannot take"),
         ({"type": "call", "id": 23, "method": "tavReceiveData", "args": ["a", "four", 600, 0]}, 23,
+         "argument-refused",
          "tavReceiveData: argument 2 has a type the method cannot take"),
-        ({"type": "call", "id": 24, "method": "tavReceiveData", "args": ["a", 1, 1e12, 0]}, 24,
+        ({"type": "call", "id": 24, "method": "tavReceiveData", "args": ["a", 1, 1e12, 0]}, 24, "argument-refused",
          "tavReceiveData: argument 3 is out of range"),
-        ({"type": "call", "id": 19, "method": "mekInit", "args": [1, [2]]}, 19, "mekInit: argument 2 is array"),
-        ({"type": "call", "id": 20, "method": "mekInit", "args": [1, {"a": 1}]}, 20,
+        ({"type": "call", "id": 19, "method": "mekInit", "args": [1, [2]]}, 19, "argument-refused",
+         "mekInit: argument 2 is array"),
+        ({"type": "call", "id": 20, "method": "mekInit", "args": [1, {"a": 1}]}, 20, "argument-refused",
          "mekInit: argument 2 is an object that is no callback"),
-        ({"type": "call", "id": "21", "method": "getVersion", "args": []}, None, "a call needs an integer \"id\""),
-        (b"{\"type\":\"call\",\"id\":22,\"method\":\"getVersion\",\"args\":[1e400]}", None,
+        ({"type": "call", "id": "21", "method": "getVersion", "args": []}, None, "bad-call",
+         "a call needs an integer \"id\""),
+        (b"{\"type\":\"call\",\"id\":22,\"method\":\"getVersion\",\"args\":[1e400]}", None, "bad-call",
          "the message is no JSON"),
         ({"type": "call", "id": 25, "method": "mekInit", "args": [1, [[[[[[[[[[[[[[[[["deep"]]]]]]]]]]]]]]]]]]}, 25,
-         "the message nests deeper than 16 levels"),
+         "bad-call", "the message nests deeper than 16 levels"),
     ]
-    for message, id, error in cases:
+    for message, id, code, error in cases:
         bridge.write(frame(message))
-        got = bridge.error(id)
+        got = bridge.error(code, id)
         check(got.startswith(error), "%r: %r, expected %r" % (message, got, error))
         still_works(repr(message))
     bridge.finish()
+
+
+def error_codes(args, machine):
+    """One error of each kind that the bytes a browser sends can cause, its code beside its text (the
+    other cases check the code of every error they meet). A refused open is repeated for what follows."""
+    open_insecure = frame({"type": "open", "page": "p", "url": "http://bank.example/"})
+    open_secure = frame({"type": "open", "page": "p", "url": PAGE_URL})
+    cases = [
+        # (host options, the page opened first, bytes, id, code, start of the text)
+        ((), False, open_insecure, None, "refused-context", "the page http://bank.example/ is no secure context"),
+        (("--dll", "/nonexistent-zorbridge/zorActiveX.dll"), False, open_secure, None, "host-unavailable",
+         "the control cannot be opened: cannot load "),
+        ((), True, struct.pack("<I", MAX_INPUT + 1), None, "too-large",
+         "a message of 16777217 bytes is over the limit of 16777216 bytes: skipped"),
+        ((), True, frame({"type": "call", "id": 1, "method": "getVersion", "args": [1]}), 1, "argument-refused",
+         "getVersion takes 0 arguments, not 1"),
+        ((), True, frame({"type": "call", "id": 2, "method": "getVersion"}), 2, "bad-call",
+         "a call needs an \"args\" array"),
+    ]
+    for options, opened, data, id, code, text in cases:
+        bridge = Bridge(args, options=options)
+        if opened:
+            bridge.open()
+        bridge.write(data)
+        got = bridge.error(code, id)
+        check(got.startswith(text), "%s: %r, expected %r" % (code, got, text))
+        if not opened:
+            bridge.send({"type": "call", "id": 9, "method": "getVersion", "args": []})
+            check_equal(bridge.error(code, 9), got, "a call after the refusal (%s)" % code)
+        # The end of the input, which a skipped frame's bytes would swallow a "close" into.
+        bridge.finish(close=False)
 
 
 def answer_over_limit(args, machine):
@@ -328,7 +391,7 @@ def answer_over_limit(args, machine):
     bridge = Bridge(args)
     bridge.open()
     bridge.send({"type": "call", "id": 1, "method": "tavEnumerateTokensDomainBinding", "args": []})
-    refusal = bridge.error(1)
+    refusal = bridge.error("too-large", 1)
     expected = len(json.dumps({"type": "result", "id": 1, "value": {"fnRetCode": 0, "pluginRetCode": 0,
                                                                    "tokenFileNames": names}}, separators=(",", ":")))
     check(expected > MAX_OUTPUT, "the answer is over the limit")
@@ -356,24 +419,24 @@ def errors_within_output_limit(args, machine):
     bridge = Bridge(args)
     bridge.open()
     cases = [
-        ({"type": "call", "id": 1, "method": "m" * size, "args": []}, 1,
+        ({"type": "call", "id": 1, "method": "m" * size, "args": []}, 1, "bad-call",
          "unknown method \"%s%s\"" % ("m" * 64, marked)),
-        ({"type": "call", "id": 2, "method": "m" * size, "args": ["a", [1]]}, 2,
+        ({"type": "call", "id": 2, "method": "m" * size, "args": ["a", [1]]}, 2, "argument-refused",
          "%s%s: argument 2 is array" % ("m" * 64, marked)),
-        ({"type": "t" * size, "id": 3}, 3, "unknown message type \"%s%s\"" % ("t" * 64, marked)),
+        ({"type": "t" * size, "id": 3}, 3, "bad-call", "unknown message type \"%s%s\"" % ("t" * 64, marked)),
         # The JSON reader's account of the error repeats the text it stopped in.
-        (b"\"" + b"s" * size + b"\x01\"", None, "the message is no JSON: "),
+        (b"\"" + b"s" * size + b"\x01\"", None, "bad-call", "the message is no JSON: "),
     ]
-    for message, id, error in cases:
+    for message, id, code, error in cases:
         bridge.write(frame(message))
-        got = bridge.error(id)
+        got = bridge.error(code, id)
         check(got.startswith(error) and len(got) < 70000, "%r...: %r..." % (repr(message)[:80], got[:300]))
         check_equal(bridge.call(10, "getVersion"), "5.0.5", "the call after " + repr(message)[:80])
     # A page function's handle, repeated when its call is too large to send.
     check_equal(bridge.call(11, "tavInit")["pluginRetCode"], 0, "tavInit")
     check_equal(bridge.call(12, "tavRegisterEventCallback", "demo-app", {"callback": "h" * size})["pluginRetCode"], 0,
                 "tavRegisterEventCallback")
-    refusal = bridge.error()
+    refusal = bridge.error("too-large")
     check(refusal.startswith("the call of the page's function %s%s is " % ("h" * 64, marked)) and
           refusal.endswith(" bytes, over the browser's limit of 1048576 bytes: not sent"), "%r" % refusal[:300])
     check_equal(bridge.call(13, "tavUnRegisterEventCallback", "demo-app")["pluginRetCode"], 0, "unregistering")
@@ -385,7 +448,7 @@ def errors_within_output_limit(args, machine):
     bridge = Bridge(args)
     bridge.send({"type": "open", "page": "p" * size, "url": PAGE_URL})
     check(re.fullmatch(r"a message of \d+ bytes is over the browser's limit of 1048576 bytes: not sent",
-                       bridge.error()), "an \"opened\" over the limit")
+                       bridge.error("too-large")), "an \"opened\" over the limit")
     check_equal(bridge.call(1, "getVersion"), "5.0.5", "the call after it")
     bridge.finish()
 
@@ -414,7 +477,7 @@ def display_events(args, machine):
     bridge.open()
     # A function passed where a text is declared is refused and never called.
     bridge.send({"type": "call", "id": 1, "method": "mekStatusToString", "args": [{"callback": "wrong"}]})
-    check("argument 1 has a type" in bridge.error(1), "a callback for a number")
+    check("argument 1 has a type" in bridge.error("argument-refused", 1), "a callback for a number")
     check_equal(bridge.call(2, "setDisplayEventsCallback", {"callback": "display"}), True,
                 "setDisplayEventsCallback")
     check_equal(bridge.call(3, "mekInit", 1, "F04F525645584F415448000000000001")["pluginRetCode"], 0, "mekInit")
@@ -479,6 +542,48 @@ def display_window(args, machine):
     bridge.finish()
 
 
+def window_probe(args, *command):
+    """The window probe's exit status, for a command that prints nothing."""
+    done = subprocess.run([args.wine_run, args.window_probe] + list(command), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=TIMEOUT)
+    return done.returncode
+
+
+def display_closed_by_user(args, machine):
+    """The user closes the window a display session put on top of everything: the host ends the session as
+    the page's own mekCancelButton and mekCloseSession would, hides the window and tells the page."""
+    title = "Secure input for https://bank.example"
+    closed = {"type": "displayClosed", "page": "tab3:1"}
+    bridge = Bridge(args)
+    bridge.open(page="tab3:1")
+    # No session, no window to close: nothing is written.
+    check(window_probe(args, "close") != 0, "the probe's close of a hidden window")
+    check_equal(bridge.call(1, "mekInit", 1, "F04F525645584F415448000000000001")["pluginRetCode"], 0, "mekInit")
+    check_equal(bridge.call(2, "mekEstablishSession"), {"pluginRetCode": 0, "fnRetCode": 0}, "mekEstablishSession")
+    image = bridge.call(3, "mekCreateStdImage", 1, 5, "{10,10}", "{200,180}", 0x203040, "{40,30}", 0x1080F0, 0,
+                        0xFFEE00, 0, "{0,0}", "", 0, "")
+    check_equal(image["pluginRetCode"], 0, "mekCreateStdImage")
+    check_equal(host_windows(args), [("visible", title)], "the window during the session")
+
+    check_equal(window_probe(args, "close"), 0, "the probe's close")
+    check_equal(bridge.receive(), closed, "the message of the user's close")
+    check_equal(host_windows(args), [("hidden", title)], "the window after the user's close")
+    check(window_probe(args, "close") != 0, "the probe's close once the window is hidden")
+    # A new session opens, and the window comes back.
+    check_equal(bridge.call(5, "mekEstablishSession"), {"pluginRetCode": 0, "fnRetCode": 0},
+                "mekEstablishSession after the user's close")
+    check_equal(host_windows(args), [("visible", title)], "the window of the new session")
+
+    check_equal(window_probe(args, "close"), 0, "the probe's second close")
+    check_equal(bridge.receive(), closed, "the message of the second close")
+    # The display knows no session to close any more (4: unknown session).
+    check_equal(bridge.call(6, "mekCloseSession"), {"pluginRetCode": 0, "fnRetCode": 4},
+                "mekCloseSession after the user's close")
+    check_equal(bridge.call(7, "mekDeInit")["pluginRetCode"], 0, "mekDeInit")
+    check_equal(host_windows(args), [("hidden", title)], "the window at the end")
+    bridge.finish()
+
+
 def nested_message_loop(args, machine):
     # The agent runs the thread's queued messages inside these exports, as
     # a library that pumps while it works: the requests behind wait.
@@ -507,12 +612,14 @@ def end_of_input(args, machine):
     bridge.open()
     bridge.write(struct.pack("<I", 40) + b"{\"type\":")
     bridge.process.stdin.close()
-    check_equal(bridge.error(), "the input ended inside a message of 40 bytes", "the input ending inside a frame")
+    check_equal(bridge.error("bad-call"), "the input ended inside a message of 40 bytes",
+                "the input ending inside a frame")
     bridge.finish(close=False)
 
 
-CASES = [refused_pages, calls_before_open, calls, framing, answer_over_limit, errors_within_output_limit,
-         agent_events, display_events, display_window, nested_message_loop, end_of_input]
+CASES = [refused_pages, calls_before_open, calls, non_finite_numbers, framing, error_codes, answer_over_limit,
+         errors_within_output_limit, agent_events, display_events, display_window, display_closed_by_user,
+         nested_message_loop, end_of_input]
 
 
 def main():
