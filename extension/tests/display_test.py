@@ -59,7 +59,7 @@ class DisplayTest:
 
     def activate(self):
         """A click on the document the driver is in: the user's interaction a display session needs."""
-        self.driver.find_element("tag name", "body").click()
+        self.driver.find_element("tag name", "html").click()
 
     def visible_windows(self):
         return [title for state, title in host_windows(self.probe) if state == "visible"]
@@ -147,6 +147,8 @@ class DisplayTest:
         self.activate()
         self.check_opened(self.browser.run("async () => await DisplayFlow.open()"))
         check_equal(len(self.visible_windows()), 1, "the window during the session")
+        check_equal(len(self.browser.run("async () => await DisplayFlow.eventsWhen(3, 5000)")), 3,
+                    "the session's own events")
         wine_probe(self.probe, "close")
         events = self.browser.run("async () => await DisplayFlow.eventsWhen(4, 10000)")
         check_equal(events[-1:], [{"callback": 0, "closed": True}], "what the page's display-events function heard")
