@@ -9,6 +9,7 @@ prefix and display and notes each process's id, so that a test can find the
 host of a page.
 """
 
+import argparse
 import base64
 import functools
 import hashlib
@@ -68,6 +69,23 @@ def run_cases(cases):
         print("failed: " + ", ".join(failed), file=sys.stderr)
         return 1
     return 0
+
+
+def run_against_echo_host(description, name, make_cases):
+    """The main of a test against the echo host: its cases (`make_cases(browser)`) in one browser; answers the
+    exit status."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--host", required=True, help="echo_host.exe")
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    browser = Browser(args.work, args.host)
+    try:
+        status = run_cases(make_cases(browser))
+    finally:
+        browser.close()
+    if status == 0:
+        print(name + " ok")
+    return status
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -4,7 +4,6 @@ from the back/forward cache, calls the browser cannot carry, a host that stops a
 browser stops, a host that exits, and more documents in a tab than it gets hosts. Every call settles, with a
 code when it rejects, and a page whose control was replaced hears "reset"."""
 
-import argparse
 import os
 import signal
 import sys
@@ -153,20 +152,5 @@ class LifecycleTest:
             "deadlines_the_page_may_set", "a_stopped_worker", "a_host_that_exits", "more_documents_than_hosts")]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--host", required=True, help="echo_host.exe")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    browser = bs.Browser(args.work, args.host)
-    try:
-        status = bs.run_cases(LifecycleTest(browser).cases())
-    finally:
-        browser.close()
-    if status == 0:
-        print("lifecycle ok")
-    return status
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(bs.run_against_echo_host(__doc__, "lifecycle", lambda browser: LifecycleTest(browser).cases()))

@@ -6,7 +6,6 @@ as long as the page, answers and callbacks routed to the page that asked,
 nothing a page or another frame posts taken for more than its own calls, and
 what becomes of calls when the host goes away."""
 
-import argparse
 import os
 import re
 import signal
@@ -286,20 +285,5 @@ class PlumbingTest:
             "request_over_the_host_limit")]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--host", required=True, help="echo_host.exe")
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    browser = bs.Browser(args.work, args.host)
-    try:
-        status = bs.run_cases(PlumbingTest(browser).cases())
-    finally:
-        browser.close()
-    if status == 0:
-        print("plumbing ok")
-    return status
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(bs.run_against_echo_host(__doc__, "plumbing", lambda browser: PlumbingTest(browser).cases()))
