@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Writes zorActiveX-VERSION.msi (the control) and zorActiveX-devices-VERSION.msi
-(the simulated devices) with wixl.
+(the simulated devices) with wixl, and zorActiveX-VERSION-symbols.zip.
+
+The packages ship their programs and libraries without debug information;
+each carries a link (its name and checksum) to the debug file that
+zorActiveX-VERSION-symbols.zip keeps, with which an address from a user's
+machine is read as a source line.
 
 The control's registration rows are what its own registration wrote
 (harvest.py), with the install folder as the package names it; the version is
@@ -15,6 +20,7 @@ import re
 import subprocess
 import sys
 import uuid
+import zipfile
 from xml.sax.saxutils import quoteattr
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -133,6 +139,38 @@ def native_host_rows():
                      (quoteattr(formatted(key)), quoteattr(value)) for key in layout.NATIVE_HOST_KEYS)
 
 
+OBJCOPY = "i686-w64-mingw32-objcopy"
+
+
+def symbols_archive(out_dir, version):
+    return os.path.join(out_dir, "zorActiveX-%s-symbols.zip" % version)
+
+
+def shipped_binaries(binaries, work, archive):
+    """Each (name, built path) without its debug information, as the packages ship it, linked to NAME.debug,
+    which goes into `archive`; answers {name: shipped path}."""
+    folder = os.path.join(work, "shipped")
+    os.makedirs(folder, exist_ok=True)
+    shipped = {}
+    partial = archive + ".partial"
+    with zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as symbols:
+        for name, built in binaries:
+            debug = os.path.join(folder, name + ".debug")
+            shipped[name] = os.path.join(folder, name)
+            # The binary's own time stands in the files objcopy writes, so that the same build gives the same
+            # debug files, whichever package of it a crash comes from.
+            env = dict(os.environ, SOURCE_DATE_EPOCH=str(int(os.stat(built).st_mtime)))
+            try:
+                subprocess.run([OBJCOPY, "--only-keep-debug", built, debug], check=True, env=env)
+                subprocess.run([OBJCOPY, "--strip-all", "--add-gnu-debuglink=" + debug, built, shipped[name]],
+                               check=True, env=env)
+            except FileNotFoundError:
+                sys.exit("package: %s is not installed (mingw-w64's binutils)" % OBJCOPY)
+            symbols.write(debug, name + ".debug")
+    os.replace(partial, archive)
+    return shipped
+
+
 def fill(template, replacements):
     with open(os.path.join(HERE, template), encoding="utf-8") as f:
         text = f.read()
@@ -178,13 +216,16 @@ def main():
     wxs_dir = args.wxs_dir or args.out_dir
     for folder in (args.out_dir, wxs_dir):
         os.makedirs(folder, exist_ok=True)
+    shipped = shipped_binaries(((layout.CONTROL_FILE, args.control), (layout.BRIDGE_FILE, args.bridge),
+                                ("tav.dll", args.tav), ("zorMek.dll", args.mek)),
+                               wxs_dir, symbols_archive(args.out_dir, version))
 
     control = fill("zorActiveX.wxs.in", dict(common, **{
         "CONTROL_FOLDER": quoteattr(layout.CONTROL_FOLDER[1])[1:-1],
         "CONTROL_FILE": layout.CONTROL_FILE,
-        "CONTROL_DLL": quoteattr(source(args.control, wxs_dir))[1:-1],
+        "CONTROL_DLL": quoteattr(source(shipped[layout.CONTROL_FILE], wxs_dir))[1:-1],
         "BRIDGE_FILE": layout.BRIDGE_FILE,
-        "BRIDGE_EXE": quoteattr(source(args.bridge, wxs_dir))[1:-1],
+        "BRIDGE_EXE": quoteattr(source(shipped[layout.BRIDGE_FILE], wxs_dir))[1:-1],
         "HOST_MANIFEST_FILE": layout.HOST_MANIFEST_FILE,
         "HOST_MANIFEST": quoteattr(source(host_manifest(wxs_dir), wxs_dir))[1:-1],
         "NATIVE_HOST_REGISTRATION": native_host_rows(),
@@ -194,7 +235,8 @@ def main():
     }))
     devices = fill("devices.wxs.in", dict(common, **{
         "DEVICES_DIRECTORIES": devices_directories(
-            devices_components(*(source(p, wxs_dir) for p in (args.tav, args.oath, args.mek))), removals=True),
+            devices_components(*(source(p, wxs_dir) for p in (shipped["tav.dll"], args.oath, shipped["zorMek.dll"]))),
+            removals=True),
         "DEVICES_FOLDER_REFS": "\n".join('      <ComponentRef Id="Remove%s"/>' % ident
                                          for ident in ["OrvexFolder"] + devices_folder_ids()[:-1]),
     }))

@@ -17,6 +17,9 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
+import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -35,7 +38,36 @@ VENDOR_DIR = PROGRAM_FILES_X86 + layout.DEVICES_FOLDER[0]
 INSTALLER_RECORDS = ("software\\classes\\installer\\", "software\\microsoft\\windows\\currentversion\\installer\\",
                      "software\\microsoft\\windows\\currentversion\\uninstall\\")
 SETTINGS_KEY = layout.SETTINGS_KEY.lower()
+BINUTILS = "i686-w64-mingw32-"
 NATIVE_HOST_KEYS = tuple(key.lower() for key in layout.NATIVE_HOST_KEYS)
+
+
+def binutils(tool, *args):
+    return subprocess.run([BINUTILS + tool] + list(args), capture_output=True, text=True, check=True).stdout
+
+
+def debug_link(path):
+    """The name and checksum of the debug file that the binary at `path` links to; None without a link."""
+    with tempfile.TemporaryDirectory() as folder:
+        dumped = os.path.join(folder, "link")
+        try:
+            binutils("objcopy", "--dump-section", ".gnu_debuglink=" + dumped, path, os.path.join(folder, "copy"))
+        except subprocess.CalledProcessError:
+            return None
+        with open(dumped, "rb") as f:
+            link = f.read()
+    return link[:link.index(b"\0")].decode("utf-8"), struct.unpack("<I", link[-4:])[0]
+
+
+def export_address(path, name):
+    """The address at which the DLL at `path` exports `name`, at its preferred base: what a crash report gives."""
+    dump = binutils("objdump", "-p", path)
+    base = int(dump.split("ImageBase", 1)[1].split()[0], 16)
+    addresses = [int(line.split()[-3], 16) for line in dump.splitlines() if line.strip().endswith("Export RVA")]
+    table = dump.split("[Ordinal/Name Pointer] Table", 1)[1].splitlines()
+    ordinals = {line.split("]", 1)[1].strip(): int(line.split("]", 1)[0].strip(" \t[")) for line in table
+                if line.strip().startswith("[")}
+    return base + addresses[ordinals[name]]
 
 
 def step(text):
@@ -150,16 +182,38 @@ class InstallTest:
             with open(path, "rb") as f:
                 check(f.read() == content, "%s: the user's %s is unchanged" % (when, path))
 
+    def check_shipped_binary(self, path, windows, when):
+        """A binary without debug information, linked to its debug file in the symbols archive, with which an
+        address of the installed binary reads as the source line it came from."""
+        sections = binutils("objdump", "-h", path)
+        check(".debug_" not in sections, "%s: %s carries no debug information" % (when, windows))
+        link = debug_link(path)
+        check(link is not None, "%s: %s links to its debug file" % (when, windows))
+        name, checksum = link
+        with zipfile.ZipFile(self.args.symbols) as symbols:
+            check(name in symbols.namelist(), "%s: the symbols archive has %s, which %s names" % (when, name, windows))
+            debug = symbols.read(name)
+        check(zlib.crc32(debug) == checksum, "%s: %s is the debug file of %s (its checksum)" % (when, name, windows))
+        if not windows.endswith(layout.CONTROL_FILE):
+            return
+        with tempfile.NamedTemporaryFile(suffix=".debug") as f:
+            f.write(debug)
+            f.flush()
+            line = binutils("addr2line", "-e", f.name, "0x%x" % export_address(path, "DllGetClassObject"))
+        check(os.path.join("source", "module", "ModuleExports.cpp") in line,
+              "%s: the address of %s's DllGetClassObject read with its debug file: %r" % (when, windows, line))
+
     def check_files(self, devices, when):
-        expected = {CONTROL_DIR + layout.CONTROL_FILE: self.args.control,
-                    CONTROL_DIR + layout.BRIDGE_FILE: self.args.bridge}
+        binaries = {CONTROL_DIR + layout.CONTROL_FILE, CONTROL_DIR + layout.BRIDGE_FILE}
         if devices:
-            expected.update({DEVICES_DIR + "tav.dll": self.args.tav, DEVICES_DIR + "oath.vlet": self.args.oath,
-                             DEVICES_DIR + "zorMek.dll": self.args.mek})
-        for windows, source in expected.items():
+            binaries |= {DEVICES_DIR + "tav.dll", DEVICES_DIR + "zorMek.dll"}
+            oath = self.prefix.unix_path(DEVICES_DIR + "oath.vlet")
+            check(os.path.isfile(oath) and filecmp.cmp(oath, self.args.oath, shallow=False),
+                  "%s: the shipped OATH package is installed" % when)
+        for windows in sorted(binaries):
             path = self.prefix.unix_path(windows)
             check(os.path.isfile(path), "%s: %s is installed" % (when, windows))
-            check(filecmp.cmp(path, source, shallow=False), "%s: %s is the built %s" % (when, windows, source))
+            self.check_shipped_binary(path, windows, when)
         if not devices:
             check(not os.path.exists(self.prefix.unix_path(DEVICES_DIR)), "%s: no devices folder" % when)
         self.check_host_manifest(when)
@@ -305,7 +359,8 @@ class InstallTest:
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("control-package", "devices-package", "registration", "control", "bridge", "tav", "oath", "mek",
+    for name in ("control-package", "devices-package", "symbols", "registration", "control", "bridge", "tav", "oath",
+                 "mek",
                  "version-header", "host", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--keep", action="store_true", help="keep the prefix for a look afterwards")
