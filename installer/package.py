@@ -19,6 +19,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import uuid
 import zipfile
 from xml.sax.saxutils import quoteattr
@@ -140,6 +141,7 @@ def native_host_rows():
 
 
 OBJCOPY = "i686-w64-mingw32-objcopy"
+PRODUCT_NAME = "Orvex Web API ZOR control"
 
 
 def symbols_archive(out_dir, version):
@@ -169,6 +171,50 @@ def shipped_binaries(binaries, work, archive):
             symbols.write(debug, name + ".debug")
     os.replace(partial, archive)
     return shipped
+
+
+class Signer:
+    """Authenticode signatures with the deployer's own certificate: a PKCS#12 file named by ZOR_SIGN_PKCS12, its
+    password in ZOR_SIGN_PASSWORD, and an optional RFC 3161 timestamp server in ZOR_SIGN_TIMESTAMP. The
+    password reaches the signing tool in a file only this user can read, never on a command line, and is never
+    printed."""
+
+    def __init__(self, pkcs12, password, timestamp):
+        self.pkcs12 = pkcs12
+        self.password = password
+        self.timestamp = timestamp
+
+    @staticmethod
+    def from_environment():
+        pkcs12 = os.environ.get("ZOR_SIGN_PKCS12", "")
+        if not pkcs12:
+            print("package: no signing certificate (ZOR_SIGN_PKCS12): the packages and their binaries are unsigned",
+                  file=sys.stderr)
+            return None
+        if not os.path.isfile(pkcs12):
+            sys.exit("package: ZOR_SIGN_PKCS12 names no file: " + pkcs12)
+        return Signer(pkcs12, os.environ.get("ZOR_SIGN_PASSWORD", ""), os.environ.get("ZOR_SIGN_TIMESTAMP", ""))
+
+    def sign(self, path, description):
+        with tempfile.TemporaryDirectory() as private:
+            secret = os.path.join(private, "password")
+            with os.fdopen(os.open(secret, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as f:
+                f.write(self.password)
+            signed = os.path.join(private, "signed")
+            command = ["osslsigncode", "sign", "-pkcs12", self.pkcs12, "-readpass", secret, "-h", "sha256",
+                       "-n", description, "-in", path, "-out", signed]
+            if self.timestamp:
+                command += ["-ts", self.timestamp]
+            try:
+                done = subprocess.run(command, capture_output=True, text=True)
+            except FileNotFoundError:
+                sys.exit("package: osslsigncode is not installed (scripts/setup installs it)")
+            if done.returncode != 0:
+                output = done.stdout + done.stderr
+                if self.password:
+                    output = output.replace(self.password, "***")
+                sys.exit("package: signing %s failed:\n%s" % (path, output))
+            os.replace(signed, path)
 
 
 def fill(template, replacements):
@@ -219,6 +265,10 @@ def main():
     shipped = shipped_binaries(((layout.CONTROL_FILE, args.control), (layout.BRIDGE_FILE, args.bridge),
                                 ("tav.dll", args.tav), ("zorMek.dll", args.mek)),
                                wxs_dir, symbols_archive(args.out_dir, version))
+    signer = Signer.from_environment()
+    if signer:
+        for path in shipped.values():
+            signer.sign(path, PRODUCT_NAME)
 
     control = fill("zorActiveX.wxs.in", dict(common, **{
         "CONTROL_FOLDER": quoteattr(layout.CONTROL_FOLDER[1])[1:-1],
@@ -241,7 +291,10 @@ def main():
                                          for ident in ["OrvexFolder"] + devices_folder_ids()[:-1]),
     }))
     for stem, text in (("zorActiveX-" + version, control), ("zorActiveX-devices-" + version, devices)):
-        build(text, os.path.join(wxs_dir, stem + ".wxs"), os.path.join(args.out_dir, stem + ".msi"))
+        msi = os.path.join(args.out_dir, stem + ".msi")
+        build(text, os.path.join(wxs_dir, stem + ".wxs"), msi)
+        if signer:
+            signer.sign(msi, PRODUCT_NAME)
 
 
 if __name__ == "__main__":
