@@ -22,14 +22,21 @@ function show(label, result, keys) {
     host.log(parts.join(" "));
 }
 
+function heading(title) {
+    host.log("");
+    host.log("== " + title);
+}
+
 var codes = ["pluginRetCode", "fnRetCode"];
 
+heading("The control and the machine");
 host.log("control version", plugin.getVersion());
 
-// Under Wine the machine has no serial number, so getPlatformInfo answers
-// pluginRetCode 13; promptRequired stays true until the updater has recorded
-// the user's opt-in.
-show("getPlatformInfo", plugin.getPlatformInfo(), codes.concat(["manufacturer", "model", "serialNumber"]));
+// promptRequired stays true until the updater has recorded the user's opt-in.
+var platform = plugin.getPlatformInfo();
+show("getPlatformInfo", platform, codes.concat(["manufacturer", "model", "serialNumber"]));
+if (platform.pluginRetCode == 13)
+    host.log("  (13: Wine's WMI has no serial number for the machine's enclosure; Windows answers 0 with all three)");
 show("isUpdaterPromptRequired", plugin.isUpdaterPromptRequired(), codes.concat(["promptRequired"]));
 
 // The agent refuses work while the updater's last run is more than two days
@@ -38,11 +45,17 @@ var base = host.env("AppData").replace(/\\Roaming$/, "") + "\\LocalLow\\Orvex\\w
 host.makeDirectory(base);
 host.writeFile(base + "\\lastUpdatewin32-ie", String(Math.floor(new Date().getTime() / 1000)) + "\n");
 
+heading("The agent: started, its version and capabilities");
 show("tavInit", plugin.tavInit(), codes);
 var version = plugin.tavGetVersion();
 show("tavGetVersion", version, codes.concat(["version"]));
-if (version.pluginRetCode == 0 && version.fnRetCode == 0)
-    host.log("agent generation", version.version & 0xff);
+// Four bytes, the highest first: the firmware's three parts and the agent's generation.
+if (version.pluginRetCode == 0 && version.fnRetCode == 0) {
+    var v = version.version;
+    host.log("agent version " + [(v >>> 24) & 0xff, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff].join(".") +
+             " (firmware " + [(v >>> 24) & 0xff, (v >>> 16) & 0xff, (v >>> 8) & 0xff].join(".") +
+             ", generation " + (v & 0xff) + ")");
+}
 
 // Capabilities: ask with no room, then with the length the agent asked for.
 var caps = plugin.tavGetCapabilities("demo-app", 0, 0);
@@ -57,6 +70,7 @@ if (caps.fnRetCode == 11) {
 // first provisioning or OTP call for the name; none ran yet, so it is 0.
 show("getInstanceID", plugin.getInstanceID("demo-app"), codes.concat(["instanceID"]));
 
+heading("Provisioning a token bound to this page's origin");
 // Provisioning: the page relays messages between its server and the agent.
 // The server's side is host/demo/simulated_server.js; a real page posts the
 // agent's messages to its server and hands the answers back. Every output is
@@ -104,6 +118,7 @@ var end = negotiated("tavEndProvisioningDomainBinding", function (length) {
 show("tavEnumerateTokensDomainBinding", plugin.tavEnumerateTokensDomainBinding(), codes.concat(["tokenFileNames"]));
 show("getInstanceID", plugin.getInstanceID(app), codes.concat(["instanceID"]));
 
+heading("One-time passwords from the token");
 // Passwords: the first from the token file; the control does not write the
 // advanced token back, so each next one comes from the token the last call
 // answered, given as text.
@@ -119,6 +134,7 @@ for (var n = 1; n <= 3; ++n) {
     token = otp.b64EncToken || "";
 }
 
+heading("The token removed, the agent given back");
 show("tavDeleteTokenDomainBinding", plugin.tavDeleteTokenDomainBinding(tokenFile), codes);
 show("tavEnumerateTokensDomainBinding", plugin.tavEnumerateTokensDomainBinding(), codes.concat(["tokenFileNames"]));
 show("tavDeInit", plugin.tavDeInit(), codes);

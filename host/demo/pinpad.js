@@ -9,15 +9,33 @@ function show(label, result) {
     host.log(label + ":", "pluginRetCode=" + result.pluginRetCode, "fnRetCode=" + result.fnRetCode);
 }
 
+var alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // Base64 of bytes, for the logo's pixels.
 function base64(bytes) {
-    var alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", out = "";
+    var out = "";
     for (var i = 0; i < bytes.length; i += 3) {
         var a = bytes[i], b = i + 1 < bytes.length ? bytes[i + 1] : 0, c = i + 2 < bytes.length ? bytes[i + 2] : 0;
         var n = (a << 16) | (b << 8) | c;
         out += alphabet.charAt(n >> 18) + alphabet.charAt((n >> 12) & 63) +
                (i + 1 < bytes.length ? alphabet.charAt((n >> 6) & 63) : "=") +
                (i + 2 < bytes.length ? alphabet.charAt(n & 63) : "=");
+    }
+    return out;
+}
+
+// The text of base64 whose bytes are ASCII, as the display's answer is.
+function fromBase64(text) {
+    var bits = 0, count = 0, out = "";
+    for (var i = 0; i < text.length; ++i) {
+        var value = alphabet.indexOf(text.charAt(i));
+        if (value < 0) continue;
+        bits = (bits << 6) | value;
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += String.fromCharCode((bits >> count) & 0xff);
+        }
     }
     return out;
 }
@@ -32,6 +50,8 @@ for (var y = 0; y < logoSide; ++y) {
     }
 }
 
+host.log("");
+host.log("== The secure display: a PIN pad, entered with clicks as a user makes them");
 show("mekInit", plugin.mekInit(1, "F04F525645584F415448000000000001"));
 show("mekEstablishSession", plugin.mekEstablishSession());
 var pad = plugin.mekCreateStdImage(1, 7, "{10,10}", "{140,168}", 0x103070, "{40,30}", 0xE8ECF4, 0, 0x102040, 0,
@@ -68,7 +88,10 @@ host.log("releases seen:", plugin.mekGetButtonUpCount().ButtonUpCount);
 // base64, which the page hands to its server.
 var response = plugin.mekProcessSubmitAndGetResponse();
 show("mekProcessSubmitAndGetResponse", response);
-host.log("ClientInput (base64 for the server):", response.ClientInput.replace(/\n/g, ""));
+var input = fromBase64(response.ClientInput);
+var colon = input.indexOf(":");
+host.log("ClientInput (base64 for the server):", response.ClientInput.replace(/\n/g, ""),
+         "= \"" + input + "\": image " + input.substring(0, colon) + ", PIN " + input.substring(colon + 1));
 
 var png = host.env("ZOR_DEMO_PNG");
 if (png !== null) {
