@@ -20,4 +20,6 @@ NATIVE_HOST_KEYS = ("Software\\Google\\Chrome\\NativeMessagingHosts\\" + HOST_NA
 # The device maker's folder: the agent and display libraries and the applet
 # package, found by the control through "FILELOCALE".
 DEVICES_FOLDER = ("Orvex", "Services", "ZOR")
+# With the simulated devices: the updater's stand-in, which records a run for the current user.
+UPDATER_FILE = "zorsim-updater.exe"
 SETTINGS_KEY = "Software\\Orvex\\Services\\ZOR"

@@ -109,11 +109,12 @@ def source(path, out_dir):
     return os.path.relpath(os.path.abspath(path), os.path.abspath(out_dir))
 
 
-def devices_components(tav, oath, mek):
+def devices_components(tav, oath, mek, updater):
     components = (
         ("AgentLibrary", "{8A3E5C17-2D64-4B09-A7F1-C05E93B6D248}", "tav.dll", tav),
         ("OathPackage", "{F17B2D90-6C3E-4A85-9D24-7E1A0C5B3F86}", "oath.vlet", oath),
         ("DisplayLibrary", "{3C9D0A6B-E842-4F17-B5D3-96A27E0C1B54}", "zorMek.dll", mek),
+        ("UpdaterStandIn", "{4D7E2B91-0C58-4F3A-9B16-E27A5C8D0F39}", layout.UPDATER_FILE, updater),
     )
     return ['<Component Id="%s" Guid="%s"><File Id=%s Name=%s Source=%s KeyPath="yes"/></Component>' %
             (ident, guid, quoteattr(name), quoteattr(name), quoteattr(source))
@@ -246,6 +247,7 @@ def main():
     parser.add_argument("--tav", required=True, help="the simulated agent library")
     parser.add_argument("--oath", required=True, help="the OATH applet package shipped with it")
     parser.add_argument("--mek", required=True, help="the simulated display library")
+    parser.add_argument("--updater", required=True, help="the updater's stand-in, zorsim-updater.exe")
     parser.add_argument("--version-header", required=True)
     parser.add_argument("--version")
     parser.add_argument("--out-dir", required=True)
@@ -263,7 +265,7 @@ def main():
     for folder in (args.out_dir, wxs_dir):
         os.makedirs(folder, exist_ok=True)
     shipped = shipped_binaries(((layout.CONTROL_FILE, args.control), (layout.BRIDGE_FILE, args.bridge),
-                                ("tav.dll", args.tav), ("zorMek.dll", args.mek)),
+                                ("tav.dll", args.tav), ("zorMek.dll", args.mek), (layout.UPDATER_FILE, args.updater)),
                                wxs_dir, symbols_archive(args.out_dir, version))
     signer = Signer.from_environment()
     if signer:
@@ -285,7 +287,8 @@ def main():
     }))
     devices = fill("devices.wxs.in", dict(common, **{
         "DEVICES_DIRECTORIES": devices_directories(
-            devices_components(*(source(p, wxs_dir) for p in (shipped["tav.dll"], args.oath, shipped["zorMek.dll"]))),
+            devices_components(*(source(p, wxs_dir) for p in (shipped["tav.dll"], args.oath, shipped["zorMek.dll"],
+                                                               shipped[layout.UPDATER_FILE]))),
             removals=True),
         "DEVICES_FOLDER_REFS": "\n".join('      <ComponentRef Id="Remove%s"/>' % ident
                                          for ident in ["OrvexFolder"] + devices_folder_ids()[:-1]),

@@ -8,12 +8,11 @@
 #include "framework/Owners.h"
 #include "platform/Storage.h"
 #include "platform/UpdateTime.h"
+#include "platform/UpdaterFiles.h"
 
 namespace OrvexWebAPI {
 
 namespace {
-constexpr char kLastUpdatePrefix[] = "lastUpdate";
-constexpr char kOptInMarker[] = "updater\\update_optin_time";
 constexpr char kPromptRequired[] = "promptRequired";
 // The whole of an updater's time and its line end fit the first piece.
 constexpr DWORD kPieceSize = 64;

@@ -140,6 +140,7 @@ class InstallTest:
         self.prefix = prefix
         self.packages = {}
         self.user_files = {}
+        self.updater_run = False
 
     def windows_path(self, path):
         return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -157,6 +158,7 @@ class InstallTest:
                    "--registration", self.args.registration, "--control", self.args.control,
                    "--bridge", self.args.bridge,
                    "--tav", self.args.tav, "--oath", self.args.oath, "--mek", self.args.mek,
+                   "--updater", self.args.updater,
                    "--version-header", self.args.version_header, "--version", version, "--out-dir", out_dir]
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
         return (os.path.join(out_dir, "zorActiveX-%s.msi" % version),
@@ -206,7 +208,7 @@ class InstallTest:
     def check_files(self, devices, when):
         binaries = {CONTROL_DIR + layout.CONTROL_FILE, CONTROL_DIR + layout.BRIDGE_FILE}
         if devices:
-            binaries |= {DEVICES_DIR + "tav.dll", DEVICES_DIR + "zorMek.dll"}
+            binaries |= {DEVICES_DIR + "tav.dll", DEVICES_DIR + "zorMek.dll", DEVICES_DIR + layout.UPDATER_FILE}
             oath = self.prefix.unix_path(DEVICES_DIR + "oath.vlet")
             check(os.path.isfile(oath) and filecmp.cmp(oath, self.args.oath, shallow=False),
                   "%s: the shipped OATH package is installed" % when)
@@ -252,6 +254,7 @@ class InstallTest:
 
     def check_page(self, devices, when):
         self.prefix.env["ZOR_INSTALLED_DEVICES"] = "1" if devices else "0"
+        self.prefix.env["ZOR_UPDATER_RUN"] = "1" if self.updater_run else "0"
         status, out, err = self.prefix.run(
             [self.args.host, "--registered", "--no-window",
              "--include", os.path.join(ROOT, "tests", "pages", "lib", "check.js"),
@@ -308,6 +311,10 @@ class InstallTest:
         self.msiexec_ok("/i", self.windows_path(devices), "/qn")
         installed = self.check_installed(baseline, True, version, "both installed")
         check_same_registration(control_only, installed, "both installed: the devices package registers nothing")
+        self.check_page(True, "both installed, the updater never ran")
+        step("the first run recorded with the command the devices package installs")
+        self.prefix.run([DEVICES_DIR + layout.UPDATER_FILE, "run"], check=True)
+        self.updater_run = True
         self.check_page(True, "both installed")
         self.check_user_files("both installed")
 
@@ -360,7 +367,7 @@ class InstallTest:
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("control-package", "devices-package", "symbols", "registration", "control", "bridge", "tav", "oath",
-                 "mek",
+                 "mek", "updater",
                  "version-header", "host", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--keep", action="store_true", help="keep the prefix for a look afterwards")

@@ -17,7 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 from checks import Failure, check  # noqa: E402
 
-BINARIES = ("zorActiveX.dll", "zorbridge.exe", "tav.dll", "zorMek.dll")
+BINARIES = ("zorActiveX.dll", "zorbridge.exe", "tav.dll", "zorMek.dll", "zorsim-updater.exe")
 
 
 def run(*command, **kwargs):
@@ -51,7 +51,8 @@ def package(args, out_dir, env):
     """scripts/package's step for these binaries into `out_dir`; answers its output and the two packages."""
     command = [sys.executable, os.path.join(ROOT, "installer", "package.py"),
                "--registration", args.registration, "--control", args.control, "--bridge", args.bridge,
-               "--tav", args.tav, "--oath", args.oath, "--mek", args.mek, "--version-header", args.version_header,
+               "--tav", args.tav, "--oath", args.oath, "--mek", args.mek, "--updater", args.updater,
+               "--version-header", args.version_header,
                "--out-dir", out_dir]
     done = subprocess.run(command, capture_output=True, text=True, env=env)
     check(done.returncode == 0, "package.py failed: %s" % done.stderr)
@@ -104,7 +105,7 @@ def test(args, work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("registration", "control", "bridge", "tav", "oath", "mek", "version-header"):
+    for name in ("registration", "control", "bridge", "tav", "oath", "mek", "updater", "version-header"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
