@@ -94,7 +94,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     "cacheable" may be kept in the back/forward cache. A POST to /report/NAME keeps its body as the latest
     report of NAME (pages send them as they are hidden)."""
 
-    ROUTES = {"/lib/": os.path.join(ROOT, "host", "demo"), "/extension/": EXTENSION}
+    ROUTES = {"/lib/": os.path.join(ROOT, "docs", "sample"), "/extension/": EXTENSION}
 
     def translate_path(self, path):
         for prefix, folder in self.ROUTES.items():

@@ -72,7 +72,7 @@ show("getInstanceID", plugin.getInstanceID("demo-app"), codes.concat(["instanceI
 
 heading("Provisioning a token bound to this page's origin");
 // Provisioning: the page relays messages between its server and the agent.
-// The server's side is host/demo/simulated_server.js; a real page posts the
+// The server's side is docs/sample/simulated_server.js; a real page posts the
 // agent's messages to its server and hands the answers back. Every output is
 // asked for with no room first, then with the length the agent names.
 var app = "demo-app";
