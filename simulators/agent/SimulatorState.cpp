@@ -9,6 +9,8 @@ void EndDeviceSession(SimulatorState& state) {
     state.initialised = false;
     state.registrations.clear();
     state.instances.clear();
+    // As the device numbers them: from the first again after each stop.
+    state.nextInstance = kFirstInstance;
     state.sessions.clear();
     state.pendingEvents.clear();
     state.eventsChanged.notify_all();
@@ -17,7 +19,6 @@ void EndDeviceSession(SimulatorState& state) {
 void ResetState(SimulatorState& state) {
     EndDeviceSession(state);
     state.callCounts.clear();
-    state.nextInstance = kFirstInstance;
     state.nextSession = kFirstSession;
     state.installedApplets.clear();
 }

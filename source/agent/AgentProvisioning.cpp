@@ -16,6 +16,13 @@ constexpr AgentOperation kEndProvisioning{"EndProvisioning", kGuardAllocation | 
 constexpr char kSessionHandle[] = "sessionHandle";
 
 bool Names(const char* fileName) { return fileName != nullptr && *fileName != '\0'; }
+
+void StoreToken(const TokenFileTarget& target, OutputBuffer& token) {
+    const bool refused = target.bindingDomainRefused && target.origin != nullptr;
+    StoreTokenFile(target.origin, refused ? nullptr : target.bindingDomain, target.fileName, token.data(),
+                   token.Written());
+    if (refused) throw ZOR::CPluginException(RetCode::TokenNameNotAllowed);
+}
 }  // namespace
 
 void CZORPluginTAV::StartProvisioning(const AppIdentity& app, JSObject& result) const {
@@ -107,8 +114,7 @@ void CZORPluginTAV::EndProvisioning(const AppIdentity& app, int32_t session, int
         if (!status) return;
         // The agent has let go of the token: what the store answers comes on top of "b64EncToken".
         WriteOutput(r, *status, token, kEncTokenKeys);
-        if (*status == kTavOk && token.Written() > 0 && Names(target.fileName))
-            StoreTokenFile(target.origin, target.bindingDomain, target.fileName, token.data(), token.Written());
+        if (*status == kTavOk && token.Written() > 0 && Names(target.fileName)) StoreToken(target, token);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "agent/AppInstances.h"
 
+#include "agent/AgentEpoch.h"
 #include "agent/ResultCodes.h"
 
 namespace OrvexWebAPI {
@@ -23,12 +24,13 @@ uint32_t EnsureAppInstance(AppInstanceTable& table, const CZORPluginTAV& agent, 
         WriteCodes(result, RetCode::Success, 0);
         return row->instanceId;
     }
+    const uint32_t epoch = CurrentAgentEpoch();
     JSObject started;
     agent.StartInstance(appName, nullptr, context, started);
     uint32_t instanceId = 0;
     if (BothCodesZero(started)) {
         instanceId = static_cast<uint32_t>(started.Property(kInstanceIdKey).ToInt());
-        table.Add(appName, AppInstance{instanceId, false});
+        table.Add(appName, AppInstance{instanceId, false, epoch});
     }
     WriteCodes(result, started.Property(kPluginRetCode).ToInt(), started.Property(kFnRetCode).ToInt());
     return instanceId;

@@ -28,6 +28,8 @@ struct TokenFileTarget {
     const char* origin = nullptr;
     const char* bindingDomain = nullptr;
     const char* fileName = nullptr;
+    // A binding domain the page may not name: refused after the page's own copy.
+    bool bindingDomainRefused = false;
 };
 
 // What GetOTP hands the agent besides the identity. The token is the text

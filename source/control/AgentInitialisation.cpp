@@ -1,6 +1,7 @@
 // tavInit and tavDeInit: the agent is initialised on every tavInit; each
 // control counts the initialisations it holds, and the agent is deinitialised
 // when the process's last one is given back.
+#include "agent/AgentEpoch.h"
 #include "control/AgentInitCounter.h"
 #include "control/MethodFrame.h"
 #include "control/PluginRetCode.h"
@@ -56,6 +57,9 @@ void CzorPlugin::GiveBackAgent(int32_t initialisations, JSObject& out) noexcept 
             } else {
                 ClearEvents(*this, IsThirdGenerationAgent());
                 agent_.Deinit(out);
+                // After the call: an instance started in it, through messages
+                // the agent ran, ended with the agent too.
+                EndAgentEpoch();
                 RestoreAgentIfTakenMeanwhile();
             }
         }

@@ -1,6 +1,7 @@
 // The control's callbacks: the scriptable methods that fill the display
 // slots and register the agent-events function, and letting go of every slot
 // and registration when the container is done with the control.
+#include "agent/AgentEpoch.h"
 #include "agent/ResultCodes.h"
 #include "control/AgentInitCounter.h"
 #include "control/PluginException.h"
@@ -63,9 +64,11 @@ void CzorPlugin::RegisterAgentEvents(const char* appID, const VARIANT* callback,
         thirdGeneration = IsThirdGenerationAgent();
         if (!thirdGeneration) return RegisterEvent(appID, *this, result);
         if (app_instances_.Find(appID)) throw ZOR::CPluginException(RetCode::AgentEventsFailed);
+        const uint32_t epoch = CurrentAgentEpoch();
         StartEventInstance(appID, *this, result);
         if (BothCodesZero(result))
-            app_instances_.Add(appID, AppInstance{static_cast<uint32_t>(result.Property("instanceID").ToInt()), true});
+            app_instances_.Add(appID,
+                               AppInstance{static_cast<uint32_t>(result.Property("instanceID").ToInt()), true, epoch});
     } catch (const ZOR::CPluginException& refused) {
         WriteCodes(result, refused.pluginRetCode, 0);
     } catch (...) {

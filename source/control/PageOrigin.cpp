@@ -23,7 +23,7 @@ struct TaskMemoryFree {
 
 }  // namespace
 
-std::string GetRequestingUrl(IOleClientSite* clientSite) {
+std::string GetPageAddress(IOleClientSite* clientSite) {
     ComPtr<IMalloc> allocator;
     if (FAILED(CoGetMalloc(MEMCTX_TASK, &allocator))) throw std::runtime_error("Failed to CoGetMalloc interface");
     if (clientSite == nullptr) throw std::runtime_error("Failed to connect");
@@ -34,7 +34,11 @@ std::string GetRequestingUrl(IOleClientSite* clientSite) {
     const HRESULT named = moniker->GetDisplayName(nullptr, nullptr, &rawName);
     const std::unique_ptr<wchar_t, TaskMemoryFree> name(rawName, TaskMemoryFree{allocator.Get()});
     if (FAILED(named) || !name) throw std::runtime_error("Failed to get requesting url");
-    std::string origin = WideToAnsi(name.get(), wcslen(name.get()));
+    return WideToAnsi(name.get(), wcslen(name.get()));
+}
+
+std::string GetRequestingUrl(IOleClientSite* clientSite) {
+    std::string origin = GetPageAddress(clientSite);
     NormaliseUrl(origin);
     return origin;
 }

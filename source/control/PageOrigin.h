@@ -8,10 +8,12 @@
 
 namespace OrvexWebAPI {
 
-// The display name of the container's moniker, normalised (NormaliseUrl).
-// Throws std::runtime_error: "Failed to CoGetMalloc interface", "Failed to
-// connect" (no client site), "Failed to get moniker for base URL", "Failed to
-// get requesting url"; and what the text conversion throws.
+// The page's address: the display name of the container's moniker as 8-bit
+// text. Throws std::runtime_error: "Failed to CoGetMalloc interface",
+// "Failed to connect" (no client site), "Failed to get moniker for base URL",
+// "Failed to get requesting url"; and what the text conversion throws.
+std::string GetPageAddress(IOleClientSite* clientSite);
+// The page's address normalised (NormaliseUrl); throws what GetPageAddress throws.
 std::string GetRequestingUrl(IOleClientSite* clientSite);
 
 }  // namespace OrvexWebAPI

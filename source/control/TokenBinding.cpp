@@ -1,5 +1,6 @@
 #include "control/TokenBinding.h"
 
+#include "control/BindingDomainRule.h"
 #include "control/NormaliseUrl.h"
 #include "control/PageOrigin.h"
 
@@ -15,14 +16,17 @@ const char* UnlessEmpty(const std::string& text) { return text.empty() ? nullptr
 TokenBinding::TokenBinding(IOleClientSite* site, LONG enableDomainBinding, const char* fileName,
                            const char* bindingDomain) {
     if (enableDomainBinding != kAutomationTrue || !Present(fileName)) return;
-    origin_ = GetRequestingUrl(site);
+    const std::string page = GetPageAddress(site);
+    origin_ = page;
+    NormaliseUrl(origin_);
     if (!Present(bindingDomain)) return;
     binding_domain_ = bindingDomain;
     NormaliseUrl(binding_domain_);
+    binding_domain_refused_ = !MayBindDomain(page, bindingDomain);
 }
 
 TokenFileTarget TokenBinding::Target(const char* fileName) const {
-    return TokenFileTarget{UnlessEmpty(origin_), UnlessEmpty(binding_domain_), fileName};
+    return TokenFileTarget{UnlessEmpty(origin_), UnlessEmpty(binding_domain_), fileName, binding_domain_refused_};
 }
 
 }  // namespace OrvexWebAPI

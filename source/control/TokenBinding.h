@@ -14,8 +14,9 @@ class TokenBinding {
 public:
     // Binds only when enableDomainBinding is -1 (the automation value of
     // true; 1 does not count) and a file name is given: to the page's origin
-    // and to the binding domain after NormaliseUrl, each when not empty.
-    // Throws what GetRequestingUrl throws.
+    // and to the binding domain after NormaliseUrl, each when not empty. A
+    // binding domain the page may not name (BindingDomainRule.h) is refused.
+    // Throws what GetPageAddress throws.
     TokenBinding(IOleClientSite* site, LONG enableDomainBinding, const char* fileName, const char* bindingDomain);
 
     // Valid while this object lives.
@@ -24,6 +25,7 @@ public:
 private:
     std::string origin_;
     std::string binding_domain_;
+    bool binding_domain_refused_ = false;
 };
 
 }  // namespace OrvexWebAPI

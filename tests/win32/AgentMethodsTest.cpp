@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,85 @@ TEST_F(AgentMethodsTest, AControlCannotStopAnotherControlsInstance) {
     EXPECT_EQ(Calls("TAV3_StopInstance"), 1u);
     DeInit(b);
     DeInit(a);
+}
+
+// The agent's instances end with its deinitialisation, and it numbers new
+// ones from 1 again: an identifier kept by a control that never initialised
+// the agent itself may then name a third control's instance.
+class StaleInstanceTest : public AgentMethodsTest {
+protected:
+    // b starts an instance while a holds the agent; a gives the agent back;
+    // c initialises it and gets an instance of the same identifier.
+    void SetUp() override {
+        AgentMethodsTest::SetUp();
+        a_.emplace();
+        b_.emplace();
+        c_.emplace();
+        ASSERT_EQ(Init(*a_), 0);
+        Answer started;
+        ASSERT_HRESULT_SUCCEEDED((*b_)->tavStartProvisioning(demo_.get(), started.put()));
+        ExpectCodes(started, 0, 0);
+        stale_ = InstanceOf(*b_);
+        DeInit(*a_);
+        ASSERT_EQ(Init(*c_), 0);
+        ASSERT_TRUE(Provisions(*c_));
+        ASSERT_EQ(InstanceOf(*c_), stale_);
+        ASSERT_EQ(Calls("TAV3_StartInstance"), 2u);
+    }
+    void TearDown() override {
+        if (c_) DeInit(*c_);
+        a_.reset();
+        b_.reset();
+        c_.reset();
+        AgentMethodsTest::TearDown();
+    }
+    LONG InstanceOf(const Control& control) {
+        Answer answer;
+        EXPECT_HRESULT_SUCCEEDED(control->getInstanceID(demo_.get(), answer.put()));
+        ExpectCodes(answer, 0, 0);
+        return answer.Int(L"instanceID");
+    }
+    // The agent answers 34 for a provisioning of an instance it no longer runs.
+    bool Provisions(const Control& control) {
+        Answer answer;
+        EXPECT_HRESULT_SUCCEEDED(control->tavStartProvisioning(demo_.get(), answer.put()));
+        return answer.Int(L"pluginRetCode") == 0 && answer.Int(L"fnRetCode") == 0;
+    }
+
+    // Made once COM is initialised, gone before it ends.
+    std::optional<Control> a_;
+    std::optional<Control> b_;
+    std::optional<Control> c_;
+    const UniqueBstr demo_{SysAllocString(L"demo")};
+    LONG stale_ = 0;
+};
+
+TEST_F(StaleInstanceTest, IsForeignToTheControlThatKeptIt) {
+    EXPECT_EQ(InstanceOf(*b_), 0);
+    Answer refused;
+    ASSERT_HRESULT_SUCCEEDED((*b_)->tavStopInstance(stale_, refused.put()));
+    ExpectCodes(refused, 12, 10);
+    EXPECT_EQ(refused.Int(L"instanceId"), stale_);
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 0u);
+    EXPECT_TRUE(Provisions(*c_));
+}
+
+TEST_F(StaleInstanceTest, IsReplacedByANewInstance) {
+    EXPECT_TRUE(Provisions(*b_));
+    EXPECT_EQ(Calls("TAV3_StartInstance"), 3u);
+    const LONG renewed = InstanceOf(*b_);
+    EXPECT_NE(renewed, 0);
+    EXPECT_NE(renewed, stale_);
+    Answer stopped;
+    ASSERT_HRESULT_SUCCEEDED((*b_)->tavStopInstance(renewed, stopped.put()));
+    ExpectCodes(stopped, 0, 0);
+    EXPECT_TRUE(Provisions(*c_));
+}
+
+TEST_F(StaleInstanceTest, IsNotStoppedWhenTheControlGoes) {
+    b_.reset();
+    EXPECT_EQ(Calls("TAV3_StopInstance"), 0u);
+    EXPECT_TRUE(Provisions(*c_));
 }
 
 TEST_F(AgentMethodsTest, FailedStartLeavesNoInstance) {

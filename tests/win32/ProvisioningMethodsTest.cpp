@@ -291,22 +291,38 @@ TEST_F(ProvisioningMethodsTest, DomainBindingChoosesTheFoldersOfTheToken) {
          "",
          "0 0",
          {"https_bank.example\\t"}},
-        {"and a binding domain",
+        {"and a parent domain given as an address",
+         L"https://login.bank.example:8443/login",
+         true,
+         kAutomationTrue,
+         "t",
+         "https://bank.example:8443/path?q=1",
+         "0 0",
+         {"https_login.bank.example_8443\\t", "https_bank.example_8443\\t"}},
+        {"and a parent domain given as its origin name",
+         L"https://login.bank.example/login",
+         true,
+         kAutomationTrue,
+         "t",
+         "https_bank.example",
+         "0 0",
+         {"https_login.bank.example\\t", "https_bank.example\\t"}},
+        {"another site",
          L"https://bank.example/login",
          true,
          kAutomationTrue,
          "t",
-         "other.example",
-         "0 0",
-         {"https_bank.example\\t", "other.example\\t"}},
-        {"a binding domain given as an address",
-         L"https://bank.example/login",
+         "https://other.example",
+         "19 0",
+         {"https_bank.example\\t"}},
+        {"a name without a scheme",
+         L"https://login.bank.example/login",
          true,
          kAutomationTrue,
          "t",
-         "https://other.example:8443/path?q=1",
-         "0 0",
-         {"https_bank.example\\t", "https_other.example_8443\\t"}},
+         "bank.example",
+         "19 0",
+         {"https_login.bank.example\\t"}},
         {"a binding domain naming the page's origin",
          L"https://bank.example/login",
          true,
@@ -323,9 +339,9 @@ TEST_F(ProvisioningMethodsTest, DomainBindingChoosesTheFoldersOfTheToken) {
          "other example",
          "19 0",
          {"https_bank.example\\t"}},
-        {"1 is not true", L"https://bank.example/login", true, 1, "t", "other.example", "0 0", {"t"}},
-        {"0", L"https://bank.example/login", true, 0, "t", "other.example", "0 0", {"t"}},
-        {"no file name", L"https://bank.example/login", true, kAutomationTrue, "", "other.example", "0 0", {}},
+        {"1 is not true", L"https://bank.example/login", true, 1, "t", "https://other.example", "0 0", {"t"}},
+        {"0", L"https://bank.example/login", true, 0, "t", "https://other.example", "0 0", {"t"}},
+        {"no file name", L"https://bank.example/login", true, kAutomationTrue, "", "https://other.example", "0 0", {}},
         {"binding, not sited", nullptr, true, kAutomationTrue, "t", "", "13 -", {}},
         {"not binding, not sited", nullptr, true, 1, "t", "", "0 0", {"t"}},
     };
@@ -354,6 +370,36 @@ TEST_F(ProvisioningMethodsTest, DomainBindingChoosesTheFoldersOfTheToken) {
         EXPECT_EQ(TokenFiles(), expected);
         RemoveTokenFiles();
     }
+}
+
+// A page that names another site's origin as its binding domain neither
+// plants a token there nor takes a file name from that site.
+TEST_F(ProvisioningMethodsTest, APageCannotStoreIntoAnotherSitesFolder) {
+    Texts text;
+    {
+        Page evil(L"https://bank.example.evil.com/login");
+        evil.Init();
+        const LONG session = evil.ProvisionedSession();
+        Answer end;
+        evil->tavEndProvisioningDomainBinding(text(kApp), session, 81, text("t"), kAutomationTrue,
+                                              text("https://bank.example:8443/login"), end.put());
+        EXPECT_EQ(end.Codes(), "19 0");
+    }
+    Page bank(L"https://bank.example:8443/login");
+    bank.Init();
+    Answer listed;
+    bank->tavEnumerateTokensDomainBinding(listed.put());
+    EXPECT_EQ(listed.Codes(), "0 0");
+    EXPECT_EQ(listed.List(L"tokenFileNames"), "[]");
+    const LONG session = bank.ProvisionedSession();
+    Answer own;
+    bank->tavEndProvisioningDomainBinding(text(kApp), session, 81, text("t"), kAutomationTrue, text(""), own.put());
+    EXPECT_EQ(own.Codes(), "0 0");
+    const TokenTesting::Files files = TokenFiles();
+    std::vector<std::string> names;
+    for (const auto& file : files) names.push_back(file.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"https_bank.example.evil.com\\t", "https_bank.example_8443\\t"}));
+    RemoveTokenFiles();
 }
 
 TEST_F(ProvisioningMethodsTest, ATokenFileIsLookedUpUnderThePageOrigin) {
