@@ -21,6 +21,13 @@ inline constexpr MekStatus kBufferTooSmall = 10;       // the length needed was 
 inline constexpr MekStatus kNoStreamKey = 11;          // MEKSubmitFrame before MEKSetStreamKey
 inline constexpr MekStatus kMalformedFrame = 12;       // not a frame of the device's format (RemoteFrame.h)
 inline constexpr MekStatus kNoEventThread = 13;        // SIM_FireDisplayEvents could not start its thread
+inline constexpr MekStatus kEntryCancelled = 36;       // in an event record: the user cancelled the entry
+
+// The event records input on an image fires (README.md, "Events"): the flags
+// of byte 0 with status kMekOk when a PIN pad's entry is complete, with
+// kEntryCancelled when an image is released before its input was submitted.
+inline constexpr uint32_t kEntryCompleteFlags = 1;
+inline constexpr uint32_t kEntryCancelledFlags = 2;
 
 // Set in the calling process's environment (to anything), event
 // registrations are refused, as by a device whose event channel is down.
