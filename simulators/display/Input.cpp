@@ -1,7 +1,8 @@
 // Input on an image and its submission: the device keeps what was entered on
 // the image shown, until it is cleared or the image goes, and answers it. A
 // press and its release on the same button of a PIN pad enter that button's
-// digit.
+// digit, and the digit that completes a pad's entry signals it (README.md,
+// Events).
 #include <optional>
 #include <string>
 
