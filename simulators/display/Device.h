@@ -38,20 +38,14 @@ struct ShownImage {
     std::string captcha;             // kind 3: the digits drawn
     std::optional<char> pressed;     // the button under the last press, until its release
     std::string entered;             // input entered on the image so far (Input.cpp)
+    bool submitted = false;          // its input was submitted since it came up or was cleared
 };
 
 struct Session {
     HWND window = nullptr;
-    bool eventsRegistered = false;
-    MekEventCallback callback = nullptr;
+    bool eventsRegistered = false;  // the callback is the event channel's (EventChannel.h)
     std::vector<uint8_t> streamKey;  // empty until MEKSetStreamKey
     std::optional<ShownImage> image;
-};
-
-// The last event registration, which the test export fires at.
-struct EventTarget {
-    MekEventCallback callback = nullptr;
-    uint32_t window = 0;
 };
 
 struct Device {
@@ -60,7 +54,6 @@ struct Device {
     uint32_t nextInitHandle = 0x4D450001;
     uint32_t nextSession = 0x53000001;
     std::map<uint32_t, Session> sessions;
-    EventTarget lastEvents;
     uint32_t lastInputSession = 0;  // the session that last took a press
     ZorSimDisplayView counts{};
 };
@@ -69,8 +62,13 @@ struct Device {
 Device& TheDevice();
 std::mutex& DeviceLock();
 
-// The one place input entered on an image is added to what it holds.
-void AppendEntered(ShownImage& image, const std::string& digits);
+// The one place input entered on an image is added to what it holds. A PIN
+// pad (kinds 1 and 2) whose record gives a length takes that many digits and
+// no more; true when these digits completed its entry.
+bool AppendEntered(ShownImage& image, const std::string& digits);
+
+// The sessions' ids, for the event channel to forget once they are gone.
+std::vector<uint32_t> SessionIds(const Device& device);
 
 // Runs work with the device locked and answers what it answers.
 template <class Work>

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Device.h"
+#include "EventChannel.h"
 #include "Exports.h"
 
 using namespace ZorSimDisplay;
@@ -41,8 +42,9 @@ extern "C" void MEK_API ZorSimDisplayRead(ZorSimDisplayView* view) {
 }
 
 extern "C" void MEK_API ZorSimDisplayReset() {
-    WithDevice([](Device& device) {
+    ForgetEvents(WithDevice([](Device& device) {
+        std::vector<uint32_t> open = SessionIds(device);
         device = Device{};
-        return 0;
-    });
+        return open;
+    }));
 }

@@ -21,6 +21,13 @@ inline constexpr MekStatus kBufferTooSmall = 10;       // the length needed was 
 inline constexpr MekStatus kNoStreamKey = 11;          // MEKSubmitFrame before MEKSetStreamKey
 inline constexpr MekStatus kMalformedFrame = 12;       // not a frame of the device's format (RemoteFrame.h)
 inline constexpr MekStatus kNoEventThread = 13;        // SIM_FireDisplayEvents could not start its thread
+inline constexpr MekStatus kEntryCancelled = 36;       // in an event record: the user cancelled the entry
+
+// The event records input on an image fires (README.md, "Events"): the flags
+// of byte 0 with status kMekOk when a PIN pad's entry is complete, with
+// kEntryCancelled when an image is released before its input was submitted.
+inline constexpr uint32_t kEntryCompleteFlags = 1;
+inline constexpr uint32_t kEntryCancelledFlags = 2;
 
 // Set in the calling process's environment (to anything), event
 // registrations are refused, as by a device whose event channel is down.
@@ -74,17 +81,18 @@ struct ZorSimDisplayView {
     char entered[64];        // the first of them, NUL-terminated
 };
 using ZorSimDisplayReadFn = void(MEK_API*)(ZorSimDisplayView* view);
-// Back to the state after load: nothing initialised, no sessions, counts 0.
+// Back to the state after load: nothing initialised, no sessions, counts 0,
+// no events queued.
 using ZorSimDisplayResetFn = void(MEK_API*)();
 // Enters digits on the image shown in the session, as presses on its
 // buttons would; answers 0, or the status MEKMouseDown would.
 using ZorSimDisplayEnterDigitsFn = MekStatus(MEK_API*)(uint32_t session, uint32_t imageId, const char* digits);
 
-// Fires count event records at the callback of the last MEKRegisterEvents,
-// from a thread of the simulator, each intervalMs after the one before:
-// byte 0 holds flags, the word at offset 12 status and the word at offset 16
-// the window given at registration. kMekOk; kInvalidArgument when no
-// callback is registered; kNoEventThread when no thread can be started. While events are under way
-// the thread holds a reference on the library.
+// Queues count event records for the session of the last MEKRegisterEvents,
+// fired from a thread of the simulator, each intervalMs after the one before,
+// until that session closes: byte 0 holds flags, the word at offset 12 status
+// and the word at offset 16 the window given at registration. kMekOk;
+// kInvalidArgument when no callback is registered or its session has closed;
+// kNoEventThread when no thread can be started.
 using SIM_FireDisplayEventsFn = MekStatus(MEK_API*)(uint32_t status, uint32_t flags, uint32_t count,
                                                     uint32_t intervalMs);

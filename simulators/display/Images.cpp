@@ -6,6 +6,7 @@
 
 #include "Device.h"
 #include "Drawing.h"
+#include "EventChannel.h"
 #include "Exports.h"
 #include "PadLayout.h"
 
@@ -101,14 +102,22 @@ extern "C" MekStatus MEK_API MEKRepaintImage(uint32_t session, uint32_t imageId)
     }));
 }
 
+// A standard image released before its input was submitted was cancelled by
+// the user (the page's cancel reaches the device this way); a frame carries
+// no entry.
 extern "C" MekStatus MEK_API MEKReleaseImage(uint32_t session, uint32_t imageId) {
-    return WithDevice([&](Device& device) {
+    bool cancelled = false;
+    const MekStatus status = WithDevice([&](Device& device) {
         const auto found = device.sessions.find(session);
         if (found == device.sessions.end()) return kUnknownSession;
         Session& shown = found->second;
         if (!shown.image || shown.image->fields.imageId != imageId) return kNoSuchImage;
+        const uint8_t kind = shown.image->fields.imageType;
+        cancelled = kind >= 1 && kind <= 3 && !shown.image->submitted;
         EraseImage(shown.window, shown.image->area);
         shown.image.reset();
         return kMekOk;
     });
+    if (cancelled) SignalInput(session, static_cast<uint32_t>(kEntryCancelled), kEntryCancelledFlags);
+    return status;
 }

@@ -1,18 +1,30 @@
 // Input on an image and its submission: the device keeps what was entered on
 // the image shown, until it is cleared or the image goes, and answers it. A
 // press and its release on the same button of a PIN pad enter that button's
-// digit.
+// digit, and the digit that completes a pad's entry signals it (README.md,
+// Events).
 #include <optional>
 #include <string>
 
 #include "Device.h"
+#include "EventChannel.h"
 #include "Exports.h"
 
 using namespace ZorSimDisplay;
 
 namespace ZorSimDisplay {
 
-void AppendEntered(ShownImage& image, const std::string& digits) { image.entered += digits; }
+bool AppendEntered(ShownImage& image, const std::string& digits) {
+    const bool pad = image.fields.imageType == 1 || image.fields.imageType == 2;
+    const size_t length = image.fields.captchaLength;
+    if (!pad || length == 0) {
+        image.entered += digits;
+        return false;
+    }
+    if (image.entered.size() >= length) return false;
+    image.entered += digits.substr(0, length - image.entered.size());
+    return image.entered.size() == length;
+}
 
 }  // namespace ZorSimDisplay
 
@@ -38,15 +50,22 @@ std::optional<char> ButtonAt(const ShownImage& image, const uint16_t* point) {
     return std::nullopt;
 }
 
-// Runs press on the shown image of that id, with the device locked.
+void SignalComplete(uint32_t session) { SignalInput(session, kMekOk, kEntryCompleteFlags); }
+
+// Runs press on the shown image of that id, with the device locked; press
+// answers whether it completed the entry, which is signalled once the lock is
+// let go.
 template <class Press>
 MekStatus OnImage(uint32_t session, uint32_t imageId, const uint16_t* point, Press&& press) {
     if (point == nullptr) return kInvalidArgument;
-    return WithImage(session, imageId, [&](Device& device, ShownImage& image) {
+    bool completed = false;
+    const MekStatus status = WithImage(session, imageId, [&](Device& device, ShownImage& image) {
         device.lastInputSession = session;
-        press(image, ButtonAt(image, point));
+        completed = press(image, ButtonAt(image, point));
         return kMekOk;
     });
+    if (completed) SignalComplete(session);
+    return status;
 }
 
 // UTF-16 units outside ASCII are kept as "?".
@@ -73,14 +92,17 @@ bool Overstating() { return GetEnvironmentVariableA(kOverstateLengthsVariable, n
 }  // namespace
 
 extern "C" MekStatus MEK_API MEKMouseDown(uint32_t session, uint32_t imageId, const uint16_t* point) {
-    return OnImage(session, imageId, point,
-                   [](ShownImage& image, std::optional<char> button) { image.pressed = button; });
+    return OnImage(session, imageId, point, [](ShownImage& image, std::optional<char> button) {
+        image.pressed = button;
+        return false;
+    });
 }
 
 extern "C" MekStatus MEK_API MEKMouseUp(uint32_t session, uint32_t imageId, const uint16_t* point) {
     return OnImage(session, imageId, point, [](ShownImage& image, std::optional<char> button) {
-        if (button && image.pressed == button) AppendEntered(image, std::string(1, *button));
+        const bool entered = button && image.pressed == button;
         image.pressed.reset();
+        return entered && AppendEntered(image, std::string(1, *button));
     });
 }
 
@@ -90,6 +112,7 @@ extern "C" MekStatus MEK_API MEKSubmitInput(uint32_t session, uint32_t imageId, 
     if (length != 0 && text == nullptr) return kInvalidArgument;
     return WithImage(session, imageId, [&](Device& device, ShownImage& image) {
         NoteSubmission(device, length, text);
+        image.submitted = true;
         if (length != 0) {
             image.entered.clear();
             AppendEntered(image, AsciiOf(text, length));
@@ -104,6 +127,7 @@ extern "C" MekStatus MEK_API MEKSubmitInputAndGetResponse(uint32_t session, uint
     const bool overstate = Overstating();
     WithDevice([](Device& device) { return ++device.counts.responseCalls; });
     return WithImage(session, imageId, [&](Device&, ShownImage& image) {
+        image.submitted = true;
         const std::string response = ResponseOf(image);
         const uint32_t needed = static_cast<uint32_t>(response.size());
         if (buffer == nullptr) {
@@ -123,14 +147,18 @@ extern "C" MekStatus MEK_API MEKSubmitInputAndGetResponse(uint32_t session, uint
 extern "C" MekStatus MEK_API MEKClearInput(uint32_t session, uint32_t imageId) {
     return WithImage(session, imageId, [](Device&, ShownImage& image) {
         image.entered.clear();
+        image.submitted = false;
         return kMekOk;
     });
 }
 
 extern "C" MekStatus MEK_API ZorSimDisplayEnterDigits(uint32_t session, uint32_t imageId, const char* digits) {
     if (digits == nullptr) return kInvalidArgument;
-    return WithImage(session, imageId, [&](Device&, ShownImage& image) {
-        AppendEntered(image, digits);
+    bool completed = false;
+    const MekStatus status = WithImage(session, imageId, [&](Device&, ShownImage& image) {
+        completed = AppendEntered(image, digits);
         return kMekOk;
     });
+    if (completed) SignalComplete(session);
+    return status;
 }

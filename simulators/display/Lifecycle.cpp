@@ -3,6 +3,7 @@
 
 #include "Device.h"
 #include "Drawing.h"
+#include "EventChannel.h"
 #include "Exports.h"
 
 using namespace ZorSimDisplay;
@@ -33,15 +34,19 @@ const wchar_t* StatusText(MekStatus status) {
             return L"Malformed frame: 4 bytes of width and height, then exactly width \u00D7 height \u00D7 3 bytes of "
                    L"pixels, masked with the session's stream key";
         case kNoEventThread: return L"The device could not start firing events";
+        case kEntryCancelled: return L"The user cancelled the entry";
         case kMekSessionUsable: return L"A session for this window is already open; it is used";
         default: return nullptr;
     }
 }
 
-void EraseAll(Device& device) {
+// The sessions closed, for their events to be forgotten.
+std::vector<uint32_t> EraseAll(Device& device) {
     for (auto& entry : device.sessions)
         if (entry.second.image) EraseImage(entry.second.window, entry.second.image->area);
+    std::vector<uint32_t> closed = SessionIds(device);
     device.sessions.clear();
+    return closed;
 }
 
 }  // namespace
@@ -59,17 +64,22 @@ extern "C" MekStatus MEK_API MEKInit(uint32_t, const char*, uint32_t* initHandle
     });
 }
 
+// Events are forgotten once the lock is let go: a callback in progress may
+// call the device.
 extern "C" MekStatus MEK_API MEKDeInit(uint32_t initHandle) {
-    return WithDevice([&](Device& device) {
+    std::vector<uint32_t> closed;
+    const MekStatus status = WithDevice([&](Device& device) {
         device.counts.lastDeInitHandle = initHandle;
         if (!device.initialised) return kNotInitialised;
         if (initHandle != device.initHandle) return kUnknownInitHandle;
-        EraseAll(device);
+        closed = EraseAll(device);
         device.initialised = false;
         device.initHandle = 0;
         ++device.counts.deInitCalls;
         return kMekOk;
     });
+    ForgetEvents(closed);
+    return status;
 }
 
 extern "C" MekStatus MEK_API MEKEstablishSession(const uint32_t* request, uint32_t* session) {
@@ -91,13 +101,15 @@ extern "C" MekStatus MEK_API MEKEstablishSession(const uint32_t* request, uint32
 }
 
 extern "C" MekStatus MEK_API MEKCloseSession(uint32_t session) {
-    return WithDevice([&](Device& device) {
+    const MekStatus status = WithDevice([&](Device& device) {
         const auto found = device.sessions.find(session);
         if (found == device.sessions.end()) return kUnknownSession;
         if (found->second.image) EraseImage(found->second.window, found->second.image->area);
         device.sessions.erase(found);
         return kMekOk;
     });
+    if (status == kMekOk) ForgetEvents({session});
+    return status;
 }
 
 extern "C" MekStatus MEK_API MEKGetVersion(uint32_t* version) {
