@@ -53,9 +53,9 @@ void CzorPlugin::GiveBackAgent(int32_t initialisations, JSObject& out) noexcept 
             agent_initialisations_ -= initialisations;
             count = GiveBackAgentInitialisations(initialisations);
             if (count > 0) {
-                UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), out);
+                UnRegisterEventsByControl(Registrant(), IsThirdGenerationAgent(), out);
             } else {
-                ClearEvents(*this, IsThirdGenerationAgent());
+                ClearEvents(Registrant(), IsThirdGenerationAgent());
                 agent_.Deinit(out);
                 // After the call: an instance started in it, through messages
                 // the agent ran, ended with the agent too.

@@ -21,7 +21,7 @@ void CzorPlugin::TavStopInstance(uint32_t instanceId, JSObject& result) {
         return;
     }
     agent_.StopInstance(instanceId, result);
-    if (BothCodesZero(result)) ReleaseEventMap(*this, instanceId);
+    if (BothCodesZero(result)) ReleaseEventMap(Registrant(), instanceId);
 }
 
 // The control goes while another control keeps the agent: the instances

@@ -8,6 +8,7 @@
 #include "control/zorPlugin.h"
 #include "events/AgentEventRoutes.h"
 #include "events/AgentEventState.h"
+#include "events/CallbackSlotCall.h"
 
 namespace OrvexWebAPI {
 
@@ -53,6 +54,12 @@ STDMETHODIMP CzorPlugin::setDisplayEventsCallback(VARIANT* EventCallback, VARIAN
     return AnswerSlot(display_events_callback_, EventCallback, result);
 }
 
+void CzorPlugin::DeliverDisplayEvent(const JSObject& event) noexcept { CallSlot(display_events_callback_, event); }
+
+void CzorPlugin::DeliverAgentEvent(const JSObject& event) noexcept { CallSlot(agent_events_callback_, event); }
+
+EventRegistrant CzorPlugin::Registrant() { return EventRegistrant{this, agent_, app_instances_}; }
+
 // One agent-events function per control: every registration replaces it,
 // also one the agent then refuses. An unexpected failure undoes what may
 // have been registered, so the answer carries the codes of the last undoing.
@@ -62,10 +69,10 @@ void CzorPlugin::RegisterAgentEvents(const char* appID, const VARIANT* callback,
         if (appID == nullptr || !HoldsFunction(callback)) throw ZOR::CPluginException(RetCode::InvalidArgument);
         agent_events_callback_ = std::make_shared<AXJSConverter::AXFuncBridge>(callback->pdispVal);
         thirdGeneration = IsThirdGenerationAgent();
-        if (!thirdGeneration) return RegisterEvent(appID, *this, result);
+        if (!thirdGeneration) return RegisterEvent(appID, Registrant(), result);
         if (app_instances_.Find(appID)) throw ZOR::CPluginException(RetCode::AgentEventsFailed);
         const uint32_t epoch = CurrentAgentEpoch();
-        StartEventInstance(appID, *this, result);
+        StartEventInstance(appID, Registrant(), result);
         if (BothCodesZero(result))
             app_instances_.Add(appID,
                                AppInstance{static_cast<uint32_t>(result.Property("instanceID").ToInt()), true, epoch});
@@ -73,15 +80,15 @@ void CzorPlugin::RegisterAgentEvents(const char* appID, const VARIANT* callback,
         WriteCodes(result, refused.pluginRetCode, 0);
     } catch (...) {
         result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
-        if (thirdGeneration) UnRegisterEvent(appID, *this, true, result);
-        UnRegisterEvent(appID, *this, false, result);
+        if (thirdGeneration) UnRegisterEvent(appID, Registrant(), true, result);
+        UnRegisterEvent(appID, Registrant(), false, result);
     }
 }
 
 void CzorPlugin::UnRegisterAgentEvents(const char* appID, JSObject& result) {
     try {
         if (appID == nullptr) throw ZOR::CPluginException(RetCode::Unexpected);
-        UnRegisterEvent(appID, *this, IsThirdGenerationAgent(), result);
+        UnRegisterEvent(appID, Registrant(), IsThirdGenerationAgent(), result);
     } catch (...) {
         result.Property(kPluginRetCode) = JSObject(RetCode::Unexpected);
     }
@@ -94,12 +101,12 @@ void CzorPlugin::LetGoOfAgentEvents() noexcept {
         try {
             if (AgentInitCount() > 0) {
                 JSObject scratch;
-                UnRegisterEventsByControl(*this, IsThirdGenerationAgent(), scratch);
+                UnRegisterEventsByControl(Registrant(), IsThirdGenerationAgent(), scratch);
             }
         } catch (...) {
             // What the agent keeps no longer reaches this control.
         }
-        ReleaseEventMap(*this);
+        ReleaseEventMap(Registrant());
     }
 }
 

@@ -34,7 +34,7 @@ void CzorPlugin::LeaveWindowRegistry() noexcept {
     if (display_window_ == nullptr) return;
     WindowRegistry::Leave(display_window_, this);
     AgentEventState::Outbox().DropWindow(display_window_);
-    DropDisplayEvents(display_window_);
+    CloseDisplayEvents(display_window_);
 }
 
 void CzorPlugin::OnWindowMoved() { RepaintIfImageShown(); }

@@ -6,6 +6,7 @@
 #include "control/PluginRetCode.h"
 #include "control/zorPlugin.h"
 #include "events/DisplayEvents.h"
+#include "events/DisplayEventHook.h"
 
 namespace OrvexWebAPI {
 
@@ -39,6 +40,10 @@ void CzorPlugin::MekEstablishSession(JSObject& result) {
     display_->EstablishSession(window, display_state_.session, display_state_.initHandle, result);
     const int32_t status = result.Property(kFnRetCode).ToInt();
     if (status != kMekOk && status != kSessionUsable) return;
+    // Before the registration: the library may signal at once, and run the
+    // page's thread's messages before it returns.
+    OpenDisplayEvents(window);
+    DisplayEventHook::Hold(this);
     display_->RegisterEvents(display_state_.session, OnDisplayEvent, window, result);
     if (result.Property(kFnRetCode).ToInt() != 0)
         result.Property(kPluginRetCode) = JSObject(RetCode::DisplayEventsFailed);
@@ -50,6 +55,12 @@ void CzorPlugin::MekCloseSession(JSObject& result) {
     display_->CloseSession(display_state_.session, result);
     display_state_.session = 0;
     ForgetImage();
+    EndDisplayEvents();
+}
+
+void CzorPlugin::EndDisplayEvents() noexcept {
+    DisplayEventHook::Release(this);
+    if (display_window_ != nullptr) CloseDisplayEvents(display_window_);
 }
 
 // A control that holds no initialisation gives none back: taking another
@@ -67,6 +78,8 @@ void CzorPlugin::MekDeInit(JSObject& result) {
     image_shown_ = 0;
     remote_image_ = 0;
     display_->DeInit(initHandle, result);
+    // The library's deinitialisation closes its sessions.
+    EndDisplayEvents();
 }
 
 // The session is closed whether or not an image is up (the library would

@@ -30,7 +30,7 @@ JSObject PointerEvent(const POINT& point) {
 // Every press is delivered, also one whose release the window never saw (let
 // go over another window): waiting for that release would drop every press
 // after it.
-void CzorPlugin::OnPointerButton(PointerButton button, POINT screenPoint) {
+void CzorPlugin::DeliverPress(PointerButton button, POINT screenPoint) {
     if (display_window_ == nullptr || image_shown_ == 0) return;
     POINT point = screenPoint;
     if (!ScreenToClient(display_window_, &point)) return;

@@ -4,6 +4,7 @@
 
 #include "control/AgentInitCounter.h"
 #include "control/ProductVersion.h"
+#include "events/DisplayEventHook.h"
 #include "events/DisplayHooks.h"
 #include "framework/AggregatedComObject.h"
 #include "framework/ComObject.h"
@@ -45,6 +46,7 @@ void CzorPlugin::FinalRelease() {
     display_state_ = DisplayState{};
     image_shown_ = 0;
     DisplayHooks::Release(this);
+    DisplayEventHook::Release(this);
     LeaveWindowRegistry();
     if (display_) display_->Unload();
     display_.reset();

@@ -11,6 +11,7 @@
 #include "agent/AppInstanceTable.h"
 #include "agent/CZORPluginTAV.h"
 #include "display/CZORPluginMEK.h"
+#include "events/EventTarget.h"
 #include "framework/ControlBase.h"
 #include "framework/TypeInfoDispatch.h"
 #include "script/AXJSConverter.h"
@@ -18,7 +19,9 @@
 
 namespace OrvexWebAPI {
 
-class CzorPlugin : public ControlBase, public TypeInfoDispatch<IzorPlugin, &IID_IzorPlugin> {
+struct EventRegistrant;
+
+class CzorPlugin : public ControlBase, public TypeInfoDispatch<IzorPlugin, &IID_IzorPlugin>, public EventTarget {
 public:
     // Also the status bits its class registers.
     static constexpr DWORD kMiscStatus = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_CANTLINKINSIDE | OLEMISC_INSIDEOUT |
@@ -120,13 +123,11 @@ public:
     void RegisterAgentEvents(const char* appID, const VARIANT* callback, JSObject& result);
     void UnRegisterAgentEvents(const char* appID, JSObject& result);
     const CZORPluginTAV& Agent() const { return agent_; }
-    CallbackSlot AgentEventsCallback() const { return agent_events_callback_; }
-    CallbackSlot DisplayEventsCallback() const { return display_events_callback_; }
-    // A left-button press or release the mouse hook saw on this control's
-    // window, at a screen point; on the window's thread
-    // (control/PointerInput.cpp). May run the page's functions.
-    enum class PointerButton { Press, Release };
-    void OnPointerButton(PointerButton button, POINT screenPoint);
+    // What the hooks hand this control, on its window's thread
+    // (control/PointerInput.cpp, control/CallbackMethods.cpp).
+    void DeliverPress(PointerButton button, POINT screenPoint) override;
+    void DeliverDisplayEvent(const JSObject& event) noexcept override;
+    void DeliverAgentEvent(const JSObject& event) noexcept override;
 
 private:
     // Session handle, initialisation handle, image id and image type.
@@ -174,10 +175,14 @@ private:
     void MekProcessRemoteMessage(RemoteSessionRequest request, uint32_t imageId, JSObject& result);
     // Clears what belongs to a shown image; the session and initialisation stay.
     void ForgetImage();
+    // The session has ended: its display events still waiting are dropped.
+    void EndDisplayEvents() noexcept;
     // Closes this control's open session and gives back the display
     // initialisations it holds, the library's last one deinitialising it;
     // never throws.
     void CloseDisplayAtRelease() noexcept;
+    // This control as its agent event registrations see it.
+    EventRegistrant Registrant();
     // The registrations this control still has go with it
     // (control/CallbackMethods.cpp); never throws.
     void LetGoOfAgentEvents() noexcept;

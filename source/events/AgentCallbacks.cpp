@@ -29,7 +29,7 @@ PostOutcome PostOnce(HWND window, uint32_t key) {
 // The payload stays in the outbox from before the post until the page's
 // thread takes it; a post that fails takes it back. The control may have let
 // go of the window while this thread waited: nothing is kept for it then.
-void Post(const void* owner, HWND window, std::unique_ptr<EventPayload> payload) {
+void Post(const EventTarget* owner, HWND window, std::unique_ptr<EventPayload> payload) {
     EventOutbox& outbox = AgentEventState::Outbox();
     DeliveryBusy::WaitUntilClear(kDeliveryWaitMs);
     const uint32_t key =
@@ -42,7 +42,7 @@ void Post(const void* owner, HWND window, std::unique_ptr<EventPayload> payload)
     outbox.Take(key, window);
 }
 
-void Route(const void* owner, std::unique_ptr<EventPayload> payload) {
+void Route(const EventTarget* owner, std::unique_ptr<EventPayload> payload) {
     const HWND window = WindowRegistry::WindowOfControl(owner);
     if (window != nullptr) Post(owner, window, std::move(payload));
 }
@@ -70,7 +70,7 @@ void TAV_API CallbackEvent(uint32_t, uint32_t dataLength, const uint8_t* data, u
         if (!route || route->appName.empty()) return;
         auto payload = std::make_unique<EventPayload>(route->appName.c_str(), data, dataLength, source);
         payload->route = key;
-        Route(route->owner, std::move(payload));
+        Route(static_cast<const EventTarget*>(route->owner), std::move(payload));
     } catch (...) {
         // Memory exhausted: the event is dropped.
     }

@@ -2,15 +2,12 @@
 // when the page's thread retrieves its message, and calls the agent-events
 // function of the control the event is routed to.
 //
-// A payload retrieved while a delivery already runs on the thread (a callback
-// that runs the message loop, a modal dialog) is held back and delivered,
-// in order, when that delivery has ended: no callback runs inside another,
-// and none is lost.
+// A payload retrieved while a delivery already runs on the thread is held
+// back (DeliveryTurns.h).
 #include <windows.h>
 
 #include "events/AgentEventState.h"
-#include "events/CallbackSlotCall.h"
-#include "events/DeliveryState.h"
+#include "events/DeliveryTurns.h"
 #include "events/WindowRegistry.h"
 #include "platform/DebugLog.h"
 #include "script/Base64.h"
@@ -23,7 +20,7 @@ constexpr char kTag[] = "pTAV:EventTemplate";
 
 // Still routed to this control: a route removed or given to another control
 // after the event was posted takes the event with it.
-bool StillRoutedTo(const EventPayload& payload, const void* control) {
+bool StillRoutedTo(const EventPayload& payload, const EventTarget* control) {
     if (payload.route == 0) return AgentEventState::OwnerOfApp(payload.AppName()) == control;
     const auto route = AgentEventState::InstanceRoute(payload.route);
     return route && route->owner == control;
@@ -37,32 +34,19 @@ JSObject EventObject(const EventPayload& payload) {
     return event;
 }
 
+}  // namespace
+
 // The control is held counted for the call: its function may let go of the
 // last reference to it.
-void Deliver(HWND window, const EventPayload& payload) noexcept {
+void DeliverAgentEvent(HWND window, const EventPayload& payload) noexcept {
     try {
         const ControlRef control = WindowRegistry::ControlOfWindow(window);
         if (!control || !StillRoutedTo(payload, control.get())) return;
-        CallSlot(control->AgentEventsCallback(), EventObject(payload));
+        control->DeliverAgentEvent(EventObject(payload));
     } catch (...) {
         // Memory exhausted: this event is dropped.
     }
 }
-
-void DeliverWithHeldBack(HWND window, std::unique_ptr<EventPayload> payload) noexcept {
-    DebugLog(true, kTag, "%s\n", "PostMessage Enter");
-    const DWORD thread = GetCurrentThreadId();
-    const DeliveryBusy::Scope busy;
-    Deliver(window, *payload);
-    payload.reset();
-    for (EventOutbox::Parcel next = AgentEventState::Outbox().TakeDeferred(thread); next.payload;
-         next = AgentEventState::Outbox().TakeDeferred(thread)) {
-        Deliver(static_cast<HWND>(const_cast<void*>(next.window)), *next.payload);
-    }
-    DebugLog(true, kTag, "%s\n", "PostMessage Exit");
-}
-
-}  // namespace
 
 LRESULT CALLBACK EventMessageHook(int code, WPARAM removal, LPARAM lParam) {
     MSG* message = reinterpret_cast<MSG*>(lParam);
@@ -72,16 +56,17 @@ LRESULT CALLBACK EventMessageHook(int code, WPARAM removal, LPARAM lParam) {
     std::unique_ptr<EventPayload> payload =
         AgentEventState::Outbox().Take(static_cast<uint32_t>(message->wParam), message->hwnd);
     if (!payload) return CallNextHookEx(nullptr, code, removal, lParam);
-    if (DeliveryBusy::OnThisThread()) {
-        try {
-            AgentEventState::Outbox().Defer(GetCurrentThreadId(),
-                                            EventOutbox::Parcel{message->hwnd, std::move(payload)});
-        } catch (...) {
-            // Memory exhausted: this event is dropped.
-        }
+    if (DeliveryTurns::Busy()) {
+        DeliveryTurns::HoldBack(message->hwnd, std::move(payload));
         return 0;
     }
-    DeliverWithHeldBack(message->hwnd, std::move(payload));
+    DebugLog(true, kTag, "%s\n", "PostMessage Enter");
+    const HWND window = message->hwnd;
+    DeliveryTurns::Run([&] {
+        DeliverAgentEvent(window, *payload);
+        payload.reset();
+    });
+    DebugLog(true, kTag, "%s\n", "PostMessage Exit");
     return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include "agent/ResultCodes.h"
 #include "control/PluginException.h"
-#include "control/zorPlugin.h"
 #include "events/AgentCallbacks.h"
 #include "events/AgentEventState.h"
 #include "platform/DebugLog.h"
@@ -50,18 +49,18 @@ void RunUnregistration(JSObject& result, Work&& work) {
 
 void LogReleasing() { DebugLog(true, kTag, "%s\n", "Releasing event map"); }
 
-void UnRegisterApp(const std::string& appName, CzorPlugin& control, JSObject& result) {
-    if (AgentEventState::OwnerOfApp(appName) != &control) Refuse();
-    control.Agent().UnregisterCallback(appName.c_str(), result);
+void UnRegisterApp(const std::string& appName, const EventRegistrant& control, JSObject& result) {
+    if (AgentEventState::OwnerOfApp(appName) != control.target) Refuse();
+    control.agent.UnregisterCallback(appName.c_str(), result);
     if (!BothCodesZero(result)) return;
     LogReleasing();
     AgentEventState::RemoveAppRoute(appName);
 }
 
-void StopRegisteredInstance(const std::string& appName, CzorPlugin& control, JSObject& result) {
-    const auto row = control.AppInstances().Find(appName);
+void StopRegisteredInstance(const std::string& appName, const EventRegistrant& control, JSObject& result) {
+    const auto row = control.instances.Find(appName);
     if (!row || !row->registered) Refuse();
-    control.Agent().StopInstance(row->instanceId, result);
+    control.agent.StopInstance(row->instanceId, result);
     if (BothCodesZero(result)) ReleaseEventMap(control, row->instanceId);
 }
 
@@ -69,14 +68,14 @@ void StopRegisteredInstance(const std::string& appName, CzorPlugin& control, JSO
 
 // The route is made before the agent is asked, so that an event the agent
 // fires before it returns finds it; a refusal takes it away again.
-void RegisterEvent(const std::string& appName, CzorPlugin& control, JSObject& result) {
-    const bool logging = control.Agent().LoggingEnabled();
+void RegisterEvent(const std::string& appName, const EventRegistrant& control, JSObject& result) {
+    const bool logging = control.agent.LoggingEnabled();
     DebugLog(logging, kTag, "%s\n", "RegisterEvent");
     RunRegistration(result, [&] {
-        if (!AgentEventState::AddAppRoute(appName, &control)) Refuse();
+        if (!AgentEventState::AddAppRoute(appName, control.target)) Refuse();
         bool registered = false;
         try {
-            control.Agent().RegisterCallback(appName.c_str(), CallbackEvent, result);
+            control.agent.RegisterCallback(appName.c_str(), CallbackEvent, result);
             registered = BothCodesZero(result);
         } catch (...) {
             AgentEventState::RemoveAppRoute(appName);
@@ -87,15 +86,15 @@ void RegisterEvent(const std::string& appName, CzorPlugin& control, JSObject& re
     LogOutcome(logging, kOutcomeTag, "RegisterEvent", result);
 }
 
-void StartEventInstance(const std::string& appName, CzorPlugin& control, JSObject& result) {
-    const bool logging = control.Agent().LoggingEnabled();
+void StartEventInstance(const std::string& appName, const EventRegistrant& control, JSObject& result) {
+    const bool logging = control.agent.LoggingEnabled();
     DebugLog(logging, kTag, "%s\n", "StartInstance");
     RunRegistration(result, [&] {
-        if (control.AppInstances().Find(appName)) Refuse();
-        const uintptr_t key = AgentEventState::AddInstanceRoute(&control, appName);
+        if (control.instances.Find(appName)) Refuse();
+        const uintptr_t key = AgentEventState::AddInstanceRoute(control.target, appName);
         bool started = false;
         try {
-            control.Agent().StartInstance(appName.c_str(), CallbackEvent, reinterpret_cast<void*>(key), result);
+            control.agent.StartInstance(appName.c_str(), CallbackEvent, reinterpret_cast<void*>(key), result);
             started = BothCodesZero(result);
             if (started)
                 AgentEventState::SetInstanceId(key, static_cast<uint32_t>(result.Property("instanceID").ToInt()));
@@ -108,8 +107,8 @@ void StartEventInstance(const std::string& appName, CzorPlugin& control, JSObjec
     LogOutcome(logging, kOutcomeTag, "StartInstance", result);
 }
 
-void UnRegisterEvent(const std::string& appName, CzorPlugin& control, bool thirdGeneration, JSObject& result) {
-    const bool logging = control.Agent().LoggingEnabled();
+void UnRegisterEvent(const std::string& appName, const EventRegistrant& control, bool thirdGeneration, JSObject& result) {
+    const bool logging = control.agent.LoggingEnabled();
     DebugLog(logging, kTag, "%s\n", "UnRegisterEvent");
     RunUnregistration(result, [&] {
         if (thirdGeneration)
@@ -123,31 +122,31 @@ void UnRegisterEvent(const std::string& appName, CzorPlugin& control, bool third
 // On a third-generation agent the control's registered instances stop; on
 // an older one its callbacks go. A registration the agent refuses to end
 // keeps its route (its events still reach the control).
-void UnRegisterEventsByControl(CzorPlugin& control, bool thirdGeneration, JSObject& result) {
+void UnRegisterEventsByControl(const EventRegistrant& control, bool thirdGeneration, JSObject& result) {
     if (thirdGeneration) {
-        for (const auto& route : AgentEventState::InstanceRoutesOf(&control))
+        for (const auto& route : AgentEventState::InstanceRoutesOf(control.target))
             RunUnregistration(result, [&] { StopRegisteredInstance(route.appName, control, result); });
         return;
     }
-    for (const std::string& appName : AgentEventState::AppsOf(&control))
+    for (const std::string& appName : AgentEventState::AppsOf(control.target))
         RunUnregistration(result, [&] { UnRegisterApp(appName, control, result); });
 }
 
-void ClearEvents(CzorPlugin& control, bool thirdGeneration) {
+void ClearEvents(const EventRegistrant& control, bool thirdGeneration) {
     DebugLog(true, kTag, "%s\n", "ClearEvents");
-    if (thirdGeneration) control.AppInstances().Clear();
+    if (thirdGeneration) control.instances.Clear();
     AgentEventState::Clear();
 }
 
-void ReleaseEventMap(CzorPlugin& control, uint32_t instanceId) {
+void ReleaseEventMap(const EventRegistrant& control, uint32_t instanceId) {
     LogReleasing();
-    control.AppInstances().RemoveInstance(instanceId);
-    AgentEventState::RemoveInstanceRouteOf(&control, instanceId);
+    control.instances.RemoveInstance(instanceId);
+    AgentEventState::RemoveInstanceRouteOf(control.target, instanceId);
 }
 
-void ReleaseEventMap(CzorPlugin& control) {
+void ReleaseEventMap(const EventRegistrant& control) {
     LogReleasing();
-    AgentEventState::RemoveOwner(&control);
+    AgentEventState::RemoveOwner(control.target);
 }
 
 }  // namespace OrvexWebAPI

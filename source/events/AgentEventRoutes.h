@@ -11,32 +11,41 @@
 #include <cstdint>
 #include <string>
 
+#include "agent/AppInstanceTable.h"
+#include "agent/CZORPluginTAV.h"
+#include "events/EventTarget.h"
 #include "script/JSObject.h"
 
 namespace OrvexWebAPI {
 
-class CzorPlugin;
+// A control as its registrations see it: the target its events are routed
+// to, the agent it registers with and its table of application instances.
+struct EventRegistrant {
+    const EventTarget* target;
+    const CZORPluginTAV& agent;
+    AppInstanceTable& instances;
+};
 
 // Second generation: the agent's callback for appName; 22 when appName is
 // routed already or the event hook cannot be installed.
-void RegisterEvent(const std::string& appName, CzorPlugin& control, JSObject& result);
+void RegisterEvent(const std::string& appName, const EventRegistrant& control, JSObject& result);
 // Third generation: an instance with a callback for appName; 22 when the
 // control has an instance for it already or the hook cannot be installed.
 // The result carries "instanceID".
-void StartEventInstance(const std::string& appName, CzorPlugin& control, JSObject& result);
+void StartEventInstance(const std::string& appName, const EventRegistrant& control, JSObject& result);
 
 // Undoes the control's registration of appName; 22 when it holds none.
-void UnRegisterEvent(const std::string& appName, CzorPlugin& control, bool thirdGeneration, JSObject& result);
+void UnRegisterEvent(const std::string& appName, const EventRegistrant& control, bool thirdGeneration, JSObject& result);
 
 // tavDeInit while another control still holds the agent: every registration
 // of the control ends with the agent.
-void UnRegisterEventsByControl(CzorPlugin& control, bool thirdGeneration, JSObject& result);
+void UnRegisterEventsByControl(const EventRegistrant& control, bool thirdGeneration, JSObject& result);
 // The last tavDeInit, before the agent is deinitialised: every registration
 // of every control ends with it.
-void ClearEvents(CzorPlugin& control, bool thirdGeneration);
+void ClearEvents(const EventRegistrant& control, bool thirdGeneration);
 // tavStopInstance succeeded: the control's row and route of that instance go.
-void ReleaseEventMap(CzorPlugin& control, uint32_t instanceId);
+void ReleaseEventMap(const EventRegistrant& control, uint32_t instanceId);
 // Every route of the control goes.
-void ReleaseEventMap(CzorPlugin& control);
+void ReleaseEventMap(const EventRegistrant& control);
 
 }  // namespace OrvexWebAPI

@@ -23,7 +23,7 @@ namespace {
 // A page thread's hook and the controls of that thread that hold it.
 struct ThreadHook {
     UniqueHook hook;
-    std::set<const void*> owners;
+    std::set<const EventTarget*> owners;
 };
 
 struct State {
@@ -40,7 +40,7 @@ State& Shared() {
 
 // Caller holds the lock. From here on owner holds the calling thread's hook;
 // a caller that fails before routing owner gives it back.
-void HoldHook(State& state, const void* owner) {
+void HoldHook(State& state, const EventTarget* owner) {
     const DWORD thread = GetCurrentThreadId();
     auto found = state.hooks.find(thread);
     if (found == state.hooks.end()) {
@@ -53,7 +53,7 @@ void HoldHook(State& state, const void* owner) {
 
 // Caller holds the lock; the window registry and the outbox have locks of
 // their own and reach nothing here.
-void DropPayloadsOf(State& state, const void* owner) {
+void DropPayloadsOf(State& state, const EventTarget* owner) {
     const HWND window = WindowRegistry::WindowOfControl(owner);
     if (window != nullptr) state.outbox.DropWindow(window);
 }
@@ -62,7 +62,7 @@ void DropPayloadsOf(State& state, const void* owner) {
 // hook, and a hook that no one holds is removed.
 void ReleaseUnusedHooks(State& state) {
     for (auto entry = state.hooks.begin(); entry != state.hooks.end();) {
-        std::set<const void*>& owners = entry->second.owners;
+        std::set<const EventTarget*>& owners = entry->second.owners;
         for (auto owner = owners.begin(); owner != owners.end();) {
             if (state.routes.OwnerHasRoutes(*owner)) {
                 ++owner;
@@ -80,7 +80,7 @@ void ReleaseUnusedHooks(State& state) {
 
 EventOutbox& Outbox() { return Shared().outbox; }
 
-bool AddAppRoute(const std::string& appName, const void* owner) {
+bool AddAppRoute(const std::string& appName, const EventTarget* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     if (state.routes.OwnerOfApp(appName)) return false;
@@ -100,19 +100,21 @@ void RemoveAppRoute(const std::string& appName) {
     ReleaseUnusedHooks(state);
 }
 
-std::optional<const void*> OwnerOfApp(const std::string& appName) {
+std::optional<const EventTarget*> OwnerOfApp(const std::string& appName) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
-    return state.routes.OwnerOfApp(appName);
+    const auto owner = state.routes.OwnerOfApp(appName);
+    if (!owner) return std::nullopt;
+    return static_cast<const EventTarget*>(*owner);
 }
 
-std::vector<std::string> AppsOf(const void* owner) {
+std::vector<std::string> AppsOf(const EventTarget* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     return state.routes.AppsOf(owner);
 }
 
-uintptr_t AddInstanceRoute(const void* owner, const std::string& appName) {
+uintptr_t AddInstanceRoute(const EventTarget* owner, const std::string& appName) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     try {
@@ -137,7 +139,7 @@ void RemoveInstanceRoute(uintptr_t key) {
     ReleaseUnusedHooks(state);
 }
 
-void RemoveInstanceRouteOf(const void* owner, uint32_t instanceId) {
+void RemoveInstanceRouteOf(const EventTarget* owner, uint32_t instanceId) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.RemoveInstanceOf(owner, instanceId);
@@ -150,20 +152,20 @@ std::optional<AgentRouteTable::InstanceRoute> InstanceRoute(uintptr_t key) {
     return state.routes.Instance(key);
 }
 
-std::vector<AgentRouteTable::InstanceRoute> InstanceRoutesOf(const void* owner) {
+std::vector<AgentRouteTable::InstanceRoute> InstanceRoutesOf(const EventTarget* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     return state.routes.InstancesOf(owner);
 }
 
-void RemoveOwner(const void* owner) {
+void RemoveOwner(const EventTarget* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     state.routes.RemoveOwner(owner);
     ReleaseUnusedHooks(state);
 }
 
-bool OwnerHasRoutes(const void* owner) {
+bool OwnerHasRoutes(const EventTarget* owner) {
     State& state = Shared();
     std::lock_guard<SlimLock> hold(state.lock);
     return state.routes.OwnerHasRoutes(owner);

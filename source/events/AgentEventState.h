@@ -26,6 +26,7 @@
 
 #include "events/AgentRouteTable.h"
 #include "events/EventOutbox.h"
+#include "events/EventTarget.h"
 
 namespace OrvexWebAPI {
 
@@ -39,22 +40,22 @@ EventOutbox& Outbox();
 // Routes name to owner, installing the calling thread's hook if it has none.
 // False when the name is routed already; throws CPluginException 22 when the
 // hook cannot be installed, std::bad_alloc.
-bool AddAppRoute(const std::string& appName, const void* owner);
+bool AddAppRoute(const std::string& appName, const EventTarget* owner);
 void RemoveAppRoute(const std::string& appName);
-std::optional<const void*> OwnerOfApp(const std::string& appName);
-std::vector<std::string> AppsOf(const void* owner);
+std::optional<const EventTarget*> OwnerOfApp(const std::string& appName);
+std::vector<std::string> AppsOf(const EventTarget* owner);
 
 // A third-generation registration's key, installing the calling thread's
 // hook if it has none; throws CPluginException 22 when it cannot be, std::bad_alloc.
-uintptr_t AddInstanceRoute(const void* owner, const std::string& appName);
+uintptr_t AddInstanceRoute(const EventTarget* owner, const std::string& appName);
 void SetInstanceId(uintptr_t key, uint32_t instanceId);
 void RemoveInstanceRoute(uintptr_t key);
-void RemoveInstanceRouteOf(const void* owner, uint32_t instanceId);
+void RemoveInstanceRouteOf(const EventTarget* owner, uint32_t instanceId);
 std::optional<AgentRouteTable::InstanceRoute> InstanceRoute(uintptr_t key);
-std::vector<AgentRouteTable::InstanceRoute> InstanceRoutesOf(const void* owner);
+std::vector<AgentRouteTable::InstanceRoute> InstanceRoutesOf(const EventTarget* owner);
 
-void RemoveOwner(const void* owner);
-bool OwnerHasRoutes(const void* owner);
+void RemoveOwner(const EventTarget* owner);
+bool OwnerHasRoutes(const EventTarget* owner);
 // Every route of every control.
 void Clear();
 

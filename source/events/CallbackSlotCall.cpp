@@ -2,7 +2,7 @@
 
 namespace OrvexWebAPI {
 
-void CallSlot(CzorPlugin::CallbackSlot slot, const JSObject& event) noexcept {
+void CallSlot(CallbackSlot slot, const JSObject& event) noexcept {
     if (!slot) return;
     try {
         JSObject::List arguments{event};

@@ -1,6 +1,6 @@
 #pragma once
-// DeliveryBusy: whether an agent event is being delivered to script, on this
-// thread and anywhere in the process.
+// DeliveryBusy: whether an event (agent or display) is being delivered to
+// script, on this thread and anywhere in the process.
 //
 // An agent callback waits while a delivery runs elsewhere, so that a burst of
 // events does not pile up behind a script that takes its time; it never waits

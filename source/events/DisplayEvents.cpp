@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "events/PendingDisplayEvents.h"
-#include "events/WindowRegistry.h"
 
 namespace OrvexWebAPI {
 
@@ -22,24 +21,25 @@ uint32_t WordAt(const uint8_t* record, size_t offset) {
     return word;
 }
 
-PendingDisplayEvents& Pending() {
-    static PendingDisplayEvents pending;
-    return pending;
-}
-
-// Counted before the post: the page's thread may take the message before
+// Kept before the post: the page's thread may take the message before
 // PostMessageA returns.
 void Post(HWND window) noexcept {
+    uint32_t key = 0;
     try {
-        if (!Pending().Add(window, [window] { return WindowRegistry::Holds(window); })) return;
+        key = DisplayEventsPending().Put(window);
     } catch (...) {
         // Memory exhausted: this event is dropped.
         return;
     }
-    if (!PostMessageA(window, kDisplayEventMessage, 0, 0)) Pending().Take(window);
+    if (key != 0 && !PostMessageA(window, kDisplayEventMessage, key, 0)) DisplayEventsPending().Take(key, window);
 }
 
 }  // namespace
+
+PendingDisplayEvents& DisplayEventsPending() {
+    static PendingDisplayEvents pending;
+    return pending;
+}
 
 uint32_t MEK_API OnDisplayEvent(const void* eventRecord) {
     if (eventRecord == nullptr) return 0;
@@ -51,8 +51,12 @@ uint32_t MEK_API OnDisplayEvent(const void* eventRecord) {
     return 1;
 }
 
-bool TakeDisplayEvent(HWND window) { return Pending().Take(window); }
+void OpenDisplayEvents(HWND window) { DisplayEventsPending().Open(window); }
 
-void DropDisplayEvents(HWND window) { Pending().DropWindow(window); }
+void CloseDisplayEvents(HWND window) { DisplayEventsPending().Close(window); }
+
+bool TakeDisplayEvent(HWND window, WPARAM key) {
+    return DisplayEventsPending().Take(static_cast<uint32_t>(key), window);
+}
 
 }  // namespace OrvexWebAPI

@@ -2,10 +2,7 @@
 
 #include <optional>
 
-#include "control/zorPlugin.h"
 #include "events/ButtonInDelivery.h"
-#include "events/CallbackSlotCall.h"
-#include "events/DisplayEvents.h"
 #include "events/DisplayHooks.h"
 #include "events/WindowRegistry.h"
 
@@ -15,35 +12,23 @@ namespace {
 
 LRESULT PassOn(int code, WPARAM wParam, LPARAM lParam) { return CallNextHookEx(nullptr, code, wParam, lParam); }
 
-void DeliverDisplayEvent(HWND window) noexcept {
-    try {
-        const ControlRef control = WindowRegistry::ControlOfWindow(window);
-        if (!control) return;
-        JSObject event;
-        event.Property("callback") = JSObject(0);
-        CallSlot(control->DisplayEventsCallback(), event);
-    } catch (...) {
-        // Memory exhausted: this event is dropped.
-    }
-}
-
 // WM_LBUTTONDBLCLK stands for the second press of a quick pair on the
 // control's window (its class takes double clicks): a repeated digit.
-std::optional<CzorPlugin::PointerButton> LeftButtonOf(WPARAM message) {
+std::optional<EventTarget::PointerButton> LeftButtonOf(WPARAM message) {
     switch (message) {
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: return CzorPlugin::PointerButton::Press;
-        case WM_LBUTTONUP: return CzorPlugin::PointerButton::Release;
+        case WM_LBUTTONDBLCLK: return EventTarget::PointerButton::Press;
+        case WM_LBUTTONUP: return EventTarget::PointerButton::Release;
         default: return std::nullopt;
     }
 }
 
 // Only the window itself: a press on its parent or any other window, or one
 // seen on a thread that is not the window's, reaches no control.
-void DeliverPointerButton(HWND window, CzorPlugin::PointerButton button, POINT screenPoint) noexcept {
+void DeliverPointerButton(HWND window, EventTarget::PointerButton button, POINT screenPoint) noexcept {
     try {
         const ControlRef control = WindowRegistry::ControlOfWindow(window);
-        if (control) control->OnPointerButton(button, screenPoint);
+        if (control) control->DeliverPress(button, screenPoint);
     } catch (...) {
         // Memory exhausted: this press is dropped.
     }
@@ -56,9 +41,9 @@ void DeliverPointerButton(HWND window, CzorPlugin::PointerButton button, POINT s
 LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM lParam) {
     const MOUSEHOOKSTRUCT* mouse = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     if (code == HC_ACTION && mouse != nullptr && mouse->hwnd != nullptr) {
-        const std::optional<CzorPlugin::PointerButton> button = LeftButtonOf(message);
+        const std::optional<EventTarget::PointerButton> button = LeftButtonOf(message);
         if (button) {
-            const ButtonMessage seen{*button == CzorPlugin::PointerButton::Press, mouse->pt.x, mouse->pt.y,
+            const ButtonMessage seen{*button == EventTarget::PointerButton::Press, mouse->pt.x, mouse->pt.y,
                                      mouse->dwExtraInfo};
             if (!ButtonInDelivery::SeenAgain(seen)) {
                 const ButtonInDelivery delivery(seen);
@@ -73,15 +58,9 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM message, LPARAM lParam) {
 // repaints it when it is drawn, moved, resized or focused. Repainting from
 // here would call the library for every message of the window and its
 // parent, mouse moves included, and again from inside its own drawing.
+// Display events are taken by a hook of their own, held from the session's
+// establishment on (DisplayEventHook.h).
 LRESULT CALLBACK GetMessageHookProc(int code, WPARAM removal, LPARAM lParam) {
-    const MSG* message = reinterpret_cast<const MSG*>(lParam);
-    if (code != HC_ACTION || message == nullptr) return PassOn(code, removal, lParam);
-    // A peek that leaves the message queued sees it again when it is removed:
-    // the event is delivered once, at the removal. A message that no display
-    // event posted (another program's) calls nothing.
-    if (message->message == kDisplayEventMessage) {
-        if (removal == PM_REMOVE && TakeDisplayEvent(message->hwnd)) DeliverDisplayEvent(message->hwnd);
-    }
     return PassOn(code, removal, lParam);
 }
 

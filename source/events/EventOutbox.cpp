@@ -31,6 +31,13 @@ void EventOutbox::Defer(uint32_t thread, Parcel parcel) {
     deferred_[thread].push_back(std::move(parcel));
 }
 
+std::optional<uint64_t> EventOutbox::EarliestDeferred(uint32_t thread) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto found = deferred_.find(thread);
+    if (found == deferred_.end()) return std::nullopt;
+    return found->second.front().arrival;
+}
+
 EventOutbox::Parcel EventOutbox::TakeDeferred(uint32_t thread) {
     std::lock_guard<std::mutex> hold(lock_);
     const auto found = deferred_.find(thread);

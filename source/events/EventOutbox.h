@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "events/EventPayload.h"
 
@@ -29,6 +30,8 @@ public:
     struct Parcel {
         const void* window = nullptr;
         std::unique_ptr<EventPayload> payload;
+        // Held back: its place among the events of either kind held back on its thread.
+        uint64_t arrival = 0;
     };
 
     // Keeps the payload for a message to window when windowOpen() holds,
@@ -43,6 +46,8 @@ public:
     // Held back for thread until its delivery in progress ends. Throws
     // std::bad_alloc, the payload then freed.
     void Defer(uint32_t thread, Parcel parcel);
+    // The arrival of the earliest payload held back for thread.
+    std::optional<uint64_t> EarliestDeferred(uint32_t thread);
     // The earliest payload held back for thread; an empty parcel when none.
     Parcel TakeDeferred(uint32_t thread);
 

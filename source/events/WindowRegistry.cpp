@@ -3,12 +3,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "control/zorPlugin.h"
 #include "framework/SlimLock.h"
 
 namespace OrvexWebAPI {
-
-ControlRef::ControlRef(CzorPlugin* control) : reference_(static_cast<IzorPlugin*>(control)), control_(control) {}
 
 namespace WindowRegistry {
 
@@ -17,7 +14,7 @@ namespace {
 constexpr size_t kInitialBuckets = 8;
 
 struct ControlEntry {
-    CzorPlugin* control;
+    EventTarget* control;
     DWORD thread;
 };
 
@@ -41,7 +38,7 @@ ControlRef CountedControl(const Tables& tables, HWND window) {
 
 }  // namespace
 
-void Enter(HWND window, HWND parent, CzorPlugin* control) {
+void Enter(HWND window, HWND parent, EventTarget* control) {
     Tables& tables = Registry();
     std::lock_guard<SlimLock> guard(tables.lock);
     tables.ControlsByWindow[window] = ControlEntry{control, GetCurrentThreadId()};
@@ -55,7 +52,7 @@ void Enter(HWND window, HWND parent, CzorPlugin* control) {
     }
 }
 
-void Leave(HWND window, const CzorPlugin* control) {
+void Leave(HWND window, const EventTarget* control) {
     Tables& tables = Registry();
     std::lock_guard<SlimLock> guard(tables.lock);
     const auto own = tables.ControlsByWindow.find(window);
@@ -91,7 +88,7 @@ HWND WindowOfParent(HWND parent) {
     return found == tables.WindowsByParent.end() ? nullptr : found->second;
 }
 
-HWND WindowOfControl(const void* control) {
+HWND WindowOfControl(const EventTarget* control) {
     Tables& tables = Registry();
     std::lock_guard<SlimLock> guard(tables.lock);
     for (const auto& entry : tables.ControlsByWindow)

@@ -18,26 +18,23 @@
 
 #include <wrl/client.h>
 
-#include "zorActiveX_h.h"
+#include "events/EventTarget.h"
 
 namespace OrvexWebAPI {
-
-class CzorPlugin;
 
 // A counted reference to a control, or none.
 class ControlRef {
 public:
     ControlRef() = default;
     // Takes a reference of its own on control.
-    explicit ControlRef(CzorPlugin* control);
+    explicit ControlRef(EventTarget* control) : reference_(control) {}
 
-    explicit operator bool() const { return control_ != nullptr; }
-    CzorPlugin* operator->() const { return control_; }
-    CzorPlugin* get() const { return control_; }
+    explicit operator bool() const { return reference_ != nullptr; }
+    EventTarget* operator->() const { return reference_.Get(); }
+    EventTarget* get() const { return reference_.Get(); }
 
 private:
-    Microsoft::WRL::ComPtr<IzorPlugin> reference_;
-    CzorPlugin* control_ = nullptr;
+    Microsoft::WRL::ComPtr<EventTarget> reference_;
 };
 
 namespace WindowRegistry {
@@ -45,11 +42,11 @@ namespace WindowRegistry {
 // window -> control and parent -> window; an existing entry for the same
 // handle is replaced. Called on the window's own thread. Throws
 // std::bad_alloc when no entry can be made.
-void Enter(HWND window, HWND parent, CzorPlugin* control);
+void Enter(HWND window, HWND parent, EventTarget* control);
 // Drops the window's entry and every parent entry naming the window, but only
 // while the window's entry is still this control's: a handle reused by
 // another control's window stays with that control.
-void Leave(HWND window, const CzorPlugin* control);
+void Leave(HWND window, const EventTarget* control);
 
 // The control of window, counted; none on any other thread than the window's.
 ControlRef ControlOfWindow(HWND window);
@@ -59,7 +56,7 @@ ControlRef ControlOfWindowOrParent(HWND window);
 // The control window entered for a parent window, or null.
 HWND WindowOfParent(HWND parent);
 // The window control is entered with, or null; control is not reached.
-HWND WindowOfControl(const void* control);
+HWND WindowOfControl(const EventTarget* control);
 // Whether some control is entered with window; no control is reached.
 bool Holds(HWND window);
 

@@ -113,22 +113,48 @@ TEST_F(Outbox, HeldBackPayloadsComeOutInArrivalOrderPerThread) {
     EXPECT_EQ(other.window, B);
 }
 
-// Each display event posted is taken once, by a message to its own window;
-// any further message (another program's) takes nothing.
-TEST(PendingDisplayEvents, EachEventIsTakenOnceForItsWindowAndAClosedWindowCountsNone) {
+// Each display event posted is taken once, by the message that carries its
+// key to its own window; any other message (another program's, or one left
+// from a session that has ended) takes nothing.
+TEST(PendingDisplayEvents, EachEventIsTakenOnceByItsOwnMessageWhileItsSessionIsOpen) {
     PendingDisplayEvents pending;
-    const auto open = [] { return true; };
-    ASSERT_TRUE(pending.Add(A, open));
-    ASSERT_TRUE(pending.Add(A, open));
-    ASSERT_TRUE(pending.Add(B, open));
-    EXPECT_FALSE(pending.Add(B, [] { return false; })) << "a window that has gone";
-    EXPECT_TRUE(pending.Take(A));
-    EXPECT_TRUE(pending.Take(A));
-    EXPECT_FALSE(pending.Take(A)) << "a message beyond the events posted";
-    pending.DropWindow(B);
-    EXPECT_FALSE(pending.Take(B)) << "an event whose window was dropped";
-    EXPECT_TRUE(pending.Add(B, open));
-    EXPECT_TRUE(pending.Take(B));
+    EXPECT_EQ(pending.Put(A), 0u) << "before the session";
+    pending.Open(A);
+    pending.Open(B);
+    const uint32_t first = pending.Put(A);
+    const uint32_t second = pending.Put(A);
+    const uint32_t other = pending.Put(B);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(pending.Take(0, A)) << "a message that carries no key";
+    EXPECT_FALSE(pending.Take(other, A)) << "another window's key";
+    EXPECT_TRUE(pending.Take(second, A));
+    EXPECT_TRUE(pending.Take(first, A));
+    EXPECT_FALSE(pending.Take(first, A)) << "taken twice";
+    pending.Close(B);
+    EXPECT_FALSE(pending.Take(other, B)) << "an event of a session that has ended";
+    EXPECT_EQ(pending.Put(B), 0u) << "after the session";
+    pending.Open(B);
+    EXPECT_TRUE(pending.Take(pending.Put(B), B));
+}
+
+TEST(PendingDisplayEvents, HeldBackEventsComeOutInArrivalOrderPerThreadAndGoWithTheirSession) {
+    PendingDisplayEvents pending;
+    pending.Defer(7, A, 1);
+    pending.Defer(7, B, 2);
+    pending.Defer(7, A, 3);
+    pending.Defer(8, B, 1);
+    pending.Close(B);
+    EXPECT_EQ(pending.EarliestDeferred(8), std::nullopt);
+    EXPECT_EQ(pending.TakeDeferred(8), nullptr);
+    std::vector<uint64_t> arrivals;
+    while (const auto arrival = pending.EarliestDeferred(7)) {
+        arrivals.push_back(*arrival);
+        EXPECT_EQ(pending.TakeDeferred(7), A);
+    }
+    EXPECT_EQ(arrivals, (std::vector<uint64_t>{1, 3}));
+    EXPECT_EQ(pending.TakeDeferred(7), nullptr);
 }
 
 TEST(EventPayloadName, ScriptSeesAtMost32BytesWhileTheRouteKeepsTheWholeName) {

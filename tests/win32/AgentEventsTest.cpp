@@ -467,8 +467,8 @@ TEST_P(AgentEvents, TheRegistryHandsAControlOnlyToItsOwnThread) {
     const auto* control = static_cast<CzorPlugin*>(page.plugin.Get());
     EXPECT_EQ(OrvexWebAPI::WindowRegistry::ControlOfWindow(page.window).get(), control);
     EXPECT_EQ(OrvexWebAPI::WindowRegistry::ControlOfWindowOrParent(host_->get()).get(), control);
-    const CzorPlugin* elsewhere = control;
-    const CzorPlugin* throughParent = control;
+    const OrvexWebAPI::EventTarget* elsewhere = control;
+    const OrvexWebAPI::EventTarget* throughParent = control;
     std::thread other([&] {
         elsewhere = OrvexWebAPI::WindowRegistry::ControlOfWindow(page.window).get();
         throughParent = OrvexWebAPI::WindowRegistry::ControlOfWindowOrParent(host_->get()).get();

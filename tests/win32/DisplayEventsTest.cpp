@@ -12,7 +12,7 @@
 #include "DisplaySimulatorInterface.h"
 #include "control/zorPlugin.h"
 #include "events/DisplayEvents.h"
-#include "events/DisplayHookProcedures.h"
+#include "events/DisplayEventHook.h"
 #include "framework/ExportedFunction.h"
 #include "framework/Owners.h"
 #include "support/Apartment.h"
@@ -64,9 +64,10 @@ protected:
         const uint32_t request[] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window_)), 0xFFFF, initHandle};
         uint32_t session = 0;
         ASSERT_EQ(establish(request, &session), kMekOk);
+        OrvexWebAPI::OpenDisplayEvents(window_);
         const uint32_t mask = 2;
         ASSERT_EQ(registerEvents(session, &mask, OrvexWebAPI::OnDisplayEvent, window_), kMekOk);
-        OrvexWebAPI::InstallDisplayHooks(static_cast<CzorPlugin*>(plugin_.Get()));
+        OrvexWebAPI::DisplayEventHook::Hold(static_cast<CzorPlugin*>(plugin_.Get()));
         fire_ = OrvexWebAPI::ExportedFunction<SIM_FireDisplayEventsFn>(library_.get(), "SIM_FireDisplayEvents");
         ASSERT_NE(fire_, nullptr);
     }
