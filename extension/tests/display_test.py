@@ -150,8 +150,16 @@ class DisplayTest:
         check_equal(len(self.browser.run("async () => await DisplayFlow.eventsWhen(3, 5000)")), 3,
                     "the session's own events")
         wine_probe(self.probe, "close")
-        events = self.browser.run("async () => await DisplayFlow.eventsWhen(4, 10000)")
-        check_equal(events[-1:], [{"callback": 0, "closed": True}], "what the page's display-events function heard")
+        # The cancelled entry may signal an event of its own before the session ends.
+        events = self.browser.run("""async () => {
+            const deadline = Date.now() + 10000;
+            let events = [];
+            while (Date.now() < deadline && !events.some((e) => e.closed)) events = await DisplayFlow.eventsWhen(99, 50);
+            return events;
+        }""")
+        check_equal([e for e in events[3:] if e.get("closed")], [{"callback": 0, "closed": True}],
+                    "what the page's display-events function heard after the close: %r" % events)
+        check_equal(events[-1], {"callback": 0, "closed": True}, "the close is the last the page heard")
         check_equal(self.visible_windows(), [], "windows after the user closed it")
         # The session ended with the window: a new one opens, and ends as usual.
         check_equal(codes(self.browser.run("async () => await zor.mekEstablishSession()")), (0, 0),
