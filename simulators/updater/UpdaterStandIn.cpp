@@ -21,16 +21,15 @@ namespace {
 using OrvexWebAPI::UniqueFile;
 namespace Platform = OrvexWebAPI::Platform;
 
-// The platform name of the control's agent adapter in a browser page.
-constexpr char kPlatformName[] = "win32-ie";
-
 constexpr char kUsage[] =
     "usage: zorsim-updater run | optin | status\n"
     "  run     records a run of the updater now, for the current user: agent calls no longer answer 17\n"
     "  optin   records the user's opt-in to the updater: isUpdaterPromptRequired answers false\n"
     "  status  prints the last run recorded and whether an opt-in is recorded\n";
 
-std::string LastUpdatePath() { return Platform::GetBasePath() + OrvexWebAPI::kLastUpdatePrefix + kPlatformName; }
+std::string LastUpdatePath() {
+    return Platform::GetBasePath() + OrvexWebAPI::kLastUpdatePrefix + OrvexWebAPI::kPagePlatformName;
+}
 
 std::string OptInPath() { return Platform::GetBasePath() + OrvexWebAPI::kOptInMarker; }
 

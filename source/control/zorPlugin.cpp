@@ -31,7 +31,7 @@ IUnknown* CzorPlugin::InterfaceFor(REFIID riid) {
 // no control holds them (events/DisplayHooks.h).
 HRESULT CzorPlugin::FinalConstruct() {
     try {
-        display_ = std::make_unique<CZORPluginMEK>("win32-ie");
+        display_ = std::make_unique<CZORPluginMEK>(kPagePlatformName);
     } catch (const std::bad_alloc&) {
         throw BadAllocation();
     }

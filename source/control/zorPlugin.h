@@ -14,6 +14,7 @@
 #include "events/EventTarget.h"
 #include "framework/ControlBase.h"
 #include "framework/TypeInfoDispatch.h"
+#include "platform/UpdaterFiles.h"
 #include "script/AXJSConverter.h"
 #include "zorActiveX_h.h"
 
@@ -194,7 +195,7 @@ private:
     void RestoreAgentIfTakenMeanwhile();
 
     AppInstanceTable app_instances_;
-    CZORPluginTAV agent_{"win32-ie"};
+    CZORPluginTAV agent_{kPagePlatformName};
     std::unique_ptr<CZORPluginMEK> display_;
     DisplayState display_state_;
     // The window the display library draws over.

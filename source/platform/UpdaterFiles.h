@@ -3,6 +3,9 @@
 // updater writes them, the control reads them.
 namespace OrvexWebAPI {
 
+// The platform name the control gives its adapters in a browser page; the
+// updater's last-update file of the agent adapter is named after it.
+constexpr char kPagePlatformName[] = "win32-ie";
 // Followed by the agent adapter's platform name: the time of the updater's
 // last run, in seconds since 1970, as decimal text.
 constexpr char kLastUpdatePrefix[] = "lastUpdate";
