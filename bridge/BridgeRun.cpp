@@ -51,16 +51,40 @@ ControlFactory MakeFactory(const BridgeOptions& options) {
 // outer loop calls this: a method's own message loop merely dispatches the
 // wake-up message to the window, which ignores it, and the user's close,
 // which the window queues, so requests never nest.
-bool HandleWaiting(InputQueue& queue, PageSession& session, const FrameWriter& writer) {
+bool HandleWaiting(InputQueue& queue, PageSession& session, const FrameWriter& writer, bool& handled) {
+    handled = false;
     while (std::optional<InputItem> item = queue.Pop()) {
+        handled = true;
         if (!session.Handle(*item) || writer.Broken()) return false;
     }
     return !writer.Broken();
 }
 
+// A page's awaited calls come one after another, each a round trip through
+// the browser after the last answer, and waking this thread from its message
+// queue costs Wine server round trips of about a tenth of a millisecond on
+// top. So once a request has been answered the thread looks out for the next
+// one for a moment, yielding its processor meanwhile, before it sleeps.
+constexpr LONGLONG kLookOutMicroseconds = 2000;
+
+bool NextRequestSoon(const InputQueue& queue) {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const LONGLONG span = frequency.QuadPart * kLookOutMicroseconds / 1000000;
+    do {
+        if (queue.HasItems()) return true;
+        SwitchToThread();
+        QueryPerformanceCounter(&now);
+    } while (now.QuadPart - start.QuadPart < span);
+    return false;
+}
+
 void Serve(HWND window, InputQueue& queue, PageSession& session, const FrameWriter& writer) {
     MSG message;
-    while (HandleWaiting(queue, session, writer)) {
+    bool handled = false;
+    while (HandleWaiting(queue, session, writer, handled)) {
+        if (handled && NextRequestSoon(queue)) continue;
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1) return;
         if (message.message == kInputArrived && message.hwnd == window) continue;

@@ -4,6 +4,8 @@
 // The control's thread takes one item at a time and only between requests,
 // so a request (or a close) that arrives while a method runs a message loop
 // waits its turn.
+#include <atomic>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -34,6 +36,8 @@ public:
     void PushWindowClosed();
     void PushEnd();
     std::optional<InputItem> Pop();
+    // Whether an item waits, read without the lock by a thread that polls.
+    bool HasItems() const { return size_.load(std::memory_order_acquire) != 0; }
 
 private:
     void PushOne(InputItem::Kind kind);
@@ -41,4 +45,5 @@ private:
     std::function<void()> wake_;
     std::mutex lock_;
     std::deque<InputItem> items_;
+    std::atomic<std::size_t> size_{0};
 };

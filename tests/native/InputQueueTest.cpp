@@ -28,11 +28,13 @@ TEST(InputQueue, AWindowCloseComesInOrderWithTheRequests) {
         {InputItem::Input, "third"}, {InputItem::End, ""},
     };
     for (const auto& e : expected) {
+        EXPECT_TRUE(queue.HasItems()) << e.bytes;
         const std::optional<InputItem> item = queue.Pop();
         ASSERT_TRUE(item.has_value()) << e.bytes;
         EXPECT_EQ(item->kind, e.kind) << e.bytes;
         if (e.kind == InputItem::Input) EXPECT_EQ(item->event.bytes, e.bytes);
     }
+    EXPECT_FALSE(queue.HasItems());
     EXPECT_FALSE(queue.Pop().has_value());
 }
 
