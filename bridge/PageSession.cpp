@@ -73,6 +73,15 @@ struct ExceptionInfo {
     }
 };
 
+// The control may run a message loop in here; what the reader hands over
+// meanwhile waits in the queue until this call has been answered. The
+// dispatch is held for the call: the control may let go of itself in it.
+HRESULT Invoke(const ComPtr<IDispatch> dispatch, const MethodInfo& method, CallArguments& args,
+               UniqueVariant& result, ExceptionInfo& exception, UINT* argumentError) {
+    return dispatch->Invoke(method.id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Params(), result.get(),
+                            &exception.info, argumentError);
+}
+
 }  // namespace
 
 PageSession::PageSession(std::function<ControlFactory()> makeFactory, DisplayWindow& window, FrameWriter& writer)
@@ -175,11 +184,7 @@ void PageSession::Call(const CallRequest& call) {
     // Wine's type-info dispatch leaves this as it finds it.
     constexpr UINT kNoneNamed = UINT_MAX;
     UINT argumentError = kNoneNamed;
-    // The control may run a message loop in here; what the reader hands over
-    // meanwhile waits in the queue until this call has been answered.
-    const ComPtr<IDispatch> dispatch = control_->Dispatch();
-    const HRESULT hr = dispatch->Invoke(method->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, args.Params(),
-                                        result.get(), &exception.info, &argumentError);
+    const HRESULT hr = Invoke(control_->Dispatch(), *method, args, result, exception, &argumentError);
     if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) && argumentError == kNoneNamed)
         argumentError = FindRefusedArgument(*args.Params(), *method);
     if (FAILED(hr))
@@ -209,10 +214,9 @@ void PageSession::CallForUser(const char* name) {
     CallArguments none({}, channel_);
     UniqueVariant result;
     ExceptionInfo exception;
-    const ComPtr<IDispatch> dispatch = control_->Dispatch();
-    dispatch->Invoke(method->id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none.Params(), result.get(),
-                     &exception.info, nullptr);
+    Invoke(control_->Dispatch(), *method, none, result, exception, nullptr);
 }
+
 
 void PageSession::Answer(const CallRequest& call, const VARIANT& value) {
     nlohmann::json answer;
