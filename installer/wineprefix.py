@@ -8,10 +8,16 @@ prefix outlives the caller (close()).
 import os
 import shutil
 import subprocess
+import tempfile
 
 import winereg
 
 PROGRAM_FILES_X86 = "C:\\Program Files (x86)\\"
+
+
+def read_text(f):
+    f.seek(0)
+    return f.read().decode("utf-8", "replace").replace("\r", "")
 
 
 class WinePrefix:
@@ -40,9 +46,11 @@ class WinePrefix:
     def run(self, args, check=False, timeout=120):
         """Runs a Wine program (or Wine's own tool) in the prefix; its status, its output and errors."""
         command = args if args[0] in ("wineboot", "wineserver") else ["wine"] + args
-        done = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
-        out = done.stdout.decode("utf-8", "replace").replace("\r", "")
-        err = done.stderr.decode("utf-8", "replace").replace("\r", "")
+        # Into files, not pipes: Wine's helper processes hold on to a pipe for seconds after the program ends.
+        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+            done = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                                  timeout=timeout)
+            out, err = (read_text(f) for f in (stdout, stderr))
         if check and done.returncode != 0:
             raise RuntimeError("%s failed with %d:\n%s%s" % (" ".join(args), done.returncode, out, err))
         return done.returncode, out, err
