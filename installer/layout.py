@@ -23,3 +23,7 @@ DEVICES_FOLDER = ("Orvex", "Services", "ZOR")
 # With the simulated devices: the updater's stand-in, which records a run for the current user.
 UPDATER_FILE = "zorsim-updater.exe"
 SETTINGS_KEY = "Software\\Orvex\\Services\\ZOR"
+# The packages' install actions on that setting, carried in both, never installed; and the keys in which they record
+# what each package wrote (setting-owners/SettingOwners.h).
+SETTING_OWNERS_FILE = "zorSettingOwners.dll"
+SETTING_RECORD_KEYS = ("Software\\Orvex\\Web API\\Setting defaults", "Software\\Orvex\\Web API\\Simulated devices")

@@ -17,6 +17,7 @@ import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -218,6 +219,44 @@ class Signer:
             os.replace(signed, path)
 
 
+# The install actions on the device maker's setting (setting-owners/SettingOwners.h), which wixl cannot write: a
+# DLL in the package's Binary table, run in the installer's script without impersonation (deferred, 1 + 1024 +
+# 2048), each given the devices' folder through the property of its name (51). Removal actions run before the
+# registry and files go; those of an upgrade's removal do not run, so that the later version finds the record.
+ACTIONS_BINARY = "SettingOwners"
+INSTALLING = ("NOT Installed", 5001)
+REMOVING = ('REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE', 2500)
+
+
+def add_install_actions(msi, dll, work, install, remove):
+    """Adds the DLL and its two actions, `install` given [DevicesFolder] and `remove` given nothing, to msi."""
+    tables = os.path.join(work, "install-actions-" + os.path.splitext(os.path.basename(msi))[0])
+    os.makedirs(os.path.join(tables, "Binary"), exist_ok=True)
+    shutil.copyfile(dll, os.path.join(tables, "Binary", ACTIONS_BINARY + ".ibd"))
+    idt = os.path.join(tables, "Binary.idt")
+    with open(idt, "w", encoding="ascii") as f:
+        f.write("Name\tData\ns72\tv0\nBinary\tName\n%s\t%s.ibd\n" % (ACTIONS_BINARY, ACTIONS_BINARY))
+    (when_installing, installing_at), (when_removing, removing_at) = INSTALLING, REMOVING
+    rows = [("CustomAction", (install + "Data", 51, install, "[DevicesFolder]")),
+            ("CustomAction", (install, 3073, ACTIONS_BINARY, install)),
+            ("CustomAction", (remove, 3073, ACTIONS_BINARY, remove)),
+            ("InstallExecuteSequence", (install + "Data", when_installing, installing_at)),
+            ("InstallExecuteSequence", (install, when_installing, installing_at + 1)),
+            ("InstallExecuteSequence", (remove, when_removing, removing_at))]
+    columns = {"CustomAction": ("Action", "Type", "Source", "Target"),
+               "InstallExecuteSequence": ("Action", "Condition", "Sequence")}
+    # msibuild finds a table's streams from the folder it runs in.
+    command = ["msibuild", os.path.abspath(msi), "-i", os.path.basename(idt)]
+    for table, values in rows:
+        command += ["-q", "INSERT INTO `%s` (%s) VALUES (%s)" % (
+            table, ", ".join("`%s`" % c for c in columns[table]),
+            ", ".join(str(v) if isinstance(v, int) else "'%s'" % v.replace("'", "''") for v in values))]
+    try:
+        subprocess.run(command, cwd=tables, check=True)
+    except FileNotFoundError:
+        sys.exit("package: msibuild is not installed (msitools; scripts/setup installs it)")
+
+
 def fill(template, replacements):
     with open(os.path.join(HERE, template), encoding="utf-8") as f:
         text = f.read()
@@ -248,6 +287,7 @@ def main():
     parser.add_argument("--oath", required=True, help="the OATH applet package shipped with it")
     parser.add_argument("--mek", required=True, help="the simulated display library")
     parser.add_argument("--updater", required=True, help="the updater's stand-in, zorsim-updater.exe")
+    parser.add_argument("--setting-owners", required=True, help="zorSettingOwners.dll, the packages' install actions")
     parser.add_argument("--version-header", required=True)
     parser.add_argument("--version")
     parser.add_argument("--out-dir", required=True)
@@ -265,7 +305,8 @@ def main():
     for folder in (args.out_dir, wxs_dir):
         os.makedirs(folder, exist_ok=True)
     shipped = shipped_binaries(((layout.CONTROL_FILE, args.control), (layout.BRIDGE_FILE, args.bridge),
-                                ("tav.dll", args.tav), ("zorMek.dll", args.mek), (layout.UPDATER_FILE, args.updater)),
+                                ("tav.dll", args.tav), ("zorMek.dll", args.mek), (layout.UPDATER_FILE, args.updater),
+                                (layout.SETTING_OWNERS_FILE, args.setting_owners)),
                                wxs_dir, symbols_archive(args.out_dir, version))
     signer = Signer.from_environment()
     if signer:
@@ -281,7 +322,6 @@ def main():
         "HOST_MANIFEST_FILE": layout.HOST_MANIFEST_FILE,
         "HOST_MANIFEST": quoteattr(source(host_manifest(wxs_dir), wxs_dir))[1:-1],
         "NATIVE_HOST_REGISTRATION": native_host_rows(),
-        "SETTINGS_KEY": quoteattr(layout.SETTINGS_KEY)[1:-1],
         "REGISTRATION": registration_rows(harvest),
         "DEVICES_DIRECTORIES": devices_directories([], removals=False),
     }))
@@ -293,9 +333,11 @@ def main():
         "DEVICES_FOLDER_REFS": "\n".join('      <ComponentRef Id="Remove%s"/>' % ident
                                          for ident in ["OrvexFolder"] + devices_folder_ids()[:-1]),
     }))
-    for stem, text in (("zorActiveX-" + version, control), ("zorActiveX-devices-" + version, devices)):
+    for stem, text, actions in (("zorActiveX-" + version, control, ("ClaimDefaultSetting", "ReleaseDefaultSetting")),
+                                ("zorActiveX-devices-" + version, devices, ("SetDevicesSetting", "GiveBackSetting"))):
         msi = os.path.join(args.out_dir, stem + ".msi")
         build(text, os.path.join(wxs_dir, stem + ".wxs"), msi)
+        add_install_actions(msi, shipped[layout.SETTING_OWNERS_FILE], wxs_dir, *actions)
         if signer:
             signer.sign(msi, PRODUCT_NAME)
 

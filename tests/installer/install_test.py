@@ -40,6 +40,10 @@ INSTALLER_RECORDS = ("software\\classes\\installer\\", "software\\microsoft\\win
 SETTINGS_KEY = layout.SETTINGS_KEY.lower()
 BINUTILS = "i686-w64-mingw32-"
 NATIVE_HOST_KEYS = tuple(key.lower() for key in layout.NATIVE_HOST_KEYS)
+# The setting's key and the install actions' records of it, with the keys above them that they make.
+SETTING_KEYS = tuple(sorted({"\\".join(key.lower().split("\\")[:depth])
+                             for key in (layout.SETTINGS_KEY,) + layout.SETTING_RECORD_KEYS
+                             for depth in range(2, key.count("\\") + 2)}))
 
 
 def binutils(tool, *args):
@@ -68,6 +72,20 @@ def export_address(path, name):
     ordinals = {line.split("]", 1)[1].strip(): int(line.split("]", 1)[0].strip(" \t[")) for line in table
                 if line.strip().startswith("[")}
     return base + addresses[ordinals[name]]
+
+
+def package_command(args, version, out_dir):
+    """package.py making both packages of `version` from the test's binaries into out_dir."""
+    return [sys.executable, os.path.join(ROOT, "installer", "package.py"),
+            "--registration", args.registration, "--control", args.control, "--bridge", args.bridge,
+            "--tav", args.tav, "--oath", args.oath, "--mek", args.mek, "--updater", args.updater,
+            "--setting-owners", args.setting_owners,
+            "--version-header", args.version_header, "--version", version, "--out-dir", out_dir]
+
+
+def later_version(version):
+    parts = version.split(".")
+    return ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
 
 
 def step(text):
@@ -154,13 +172,7 @@ class InstallTest:
         check(status == 0, "msiexec %s answered %d" % (" ".join(args), status))
 
     def build_packages(self, version, out_dir):
-        command = [sys.executable, os.path.join(ROOT, "installer", "package.py"),
-                   "--registration", self.args.registration, "--control", self.args.control,
-                   "--bridge", self.args.bridge,
-                   "--tav", self.args.tav, "--oath", self.args.oath, "--mek", self.args.mek,
-                   "--updater", self.args.updater,
-                   "--version-header", self.args.version_header, "--version", version, "--out-dir", out_dir]
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(package_command(self.args, version, out_dir), check=True, stdout=subprocess.DEVNULL)
         return (os.path.join(out_dir, "zorActiveX-%s.msi" % version),
                 os.path.join(out_dir, "zorActiveX-devices-%s.msi" % version))
 
@@ -250,7 +262,7 @@ class InstallTest:
         check(hosts == {key: manifest for key in NATIVE_HOST_KEYS},
               "%s: each browser's native host key names the manifest, in the 32-bit view:\n%s" %
               (when, describe(hosts)))
-        return {k: v for k, v in added.items() if k.lower() not in (SETTINGS_KEY,) + NATIVE_HOST_KEYS}
+        return {k: v for k, v in added.items() if k.lower() not in SETTING_KEYS + NATIVE_HOST_KEYS}
 
     def check_page(self, devices, when):
         self.prefix.env["ZOR_INSTALLED_DEVICES"] = "1" if devices else "0"
@@ -368,13 +380,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for name in ("control-package", "devices-package", "symbols", "registration", "control", "bridge", "tav", "oath",
                  "mek", "updater",
-                 "version-header", "host", "work"):
+                 "setting-owners", "version-header", "host", "work"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--keep", action="store_true", help="keep the prefix for a look afterwards")
     args = parser.parse_args()
     args.version = package.product_version(args.version_header)
-    parts = args.version.split(".")
-    args.later_version = ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
+    args.later_version = later_version(args.version)
 
     os.makedirs(args.work, exist_ok=True)
     display = Display()

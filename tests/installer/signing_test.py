@@ -52,7 +52,7 @@ def package(args, out_dir, env):
     command = [sys.executable, os.path.join(ROOT, "installer", "package.py"),
                "--registration", args.registration, "--control", args.control, "--bridge", args.bridge,
                "--tav", args.tav, "--oath", args.oath, "--mek", args.mek, "--updater", args.updater,
-               "--version-header", args.version_header,
+               "--setting-owners", args.setting_owners, "--version-header", args.version_header,
                "--out-dir", out_dir]
     done = subprocess.run(command, capture_output=True, text=True, env=env)
     check(done.returncode == 0, "package.py failed: %s" % done.stderr)
@@ -62,9 +62,13 @@ def package(args, out_dir, env):
 
 
 def packaged_binaries(msi, folder):
-    """The binaries a package installs, as msiextract takes them out of it."""
+    """The binaries a package installs, as msiextract takes them out of it, and the install actions it carries."""
     run("msiextract", "-C", folder, msi)
-    return [os.path.join(top, name) for top, _, names in os.walk(folder) for name in names if name in BINARIES]
+    binaries = [os.path.join(top, name) for top, _, names in os.walk(folder) for name in names if name in BINARIES]
+    actions = os.path.join(folder, "install-actions.dll")
+    with open(actions, "wb") as f:
+        subprocess.run(["msiinfo", "extract", msi, "Binary.SettingOwners"], stdout=f, check=True)
+    return binaries + [actions]
 
 
 def changed(path, folder):
@@ -90,7 +94,8 @@ def test(args, work):
     for msi in packages:
         check(verifies(msi, ca), "%s verifies against the certificate's CA" % msi)
         binaries += packaged_binaries(msi, os.path.join(work, "extracted", os.path.basename(msi)))
-    check(sorted(map(os.path.basename, binaries)) == sorted(BINARIES), "the packages' binaries: %s" % binaries)
+    check(sorted(os.path.basename(b) for b in binaries if not b.endswith("install-actions.dll")) == sorted(BINARIES),
+          "the packages' binaries: %s" % binaries)
     for binary in binaries:
         check(verifies(binary, ca), "%s verifies against the certificate's CA" % binary)
     for signed in (binaries[0], packages[0]):
@@ -105,7 +110,7 @@ def test(args, work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("registration", "control", "bridge", "tav", "oath", "mek", "updater", "version-header"):
+    for name in ("registration", "control", "bridge", "tav", "oath", "mek", "updater", "setting-owners", "version-header"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
