@@ -265,7 +265,7 @@ interface ZorMethods {
     tavInstall(appName: string, srcFile: string): Promise<Zor.Answer<Zor.AgentDataCode | 15>>;
     /** Removes an applet. */
     tavUninstall(appName: string): Promise<Zor.Answer<0 | 10 | 11 | 13 | 17>>;
-    /** Updates the device's firmware: slow, give it `withDeadline`. */
+    /** Updates the device's firmware, the slowest method (a minute or two on a device). */
     tavDoFWUpdate(): Promise<Zor.Answer<0 | 10 | 11 | 13 | 17>>;
     /**
      * A password from the token text, else from the page's token file: call

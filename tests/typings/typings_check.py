@@ -78,7 +78,7 @@ def split_top(text, separator):
 
 def block(code, header):
     """The body of the first `header {` block, or None."""
-    match = re.search(re.escape(header) + r"[^{]*\{", code)
+    match = re.search(re.escape(header) + r"\b[^{]*\{", code)
     if not match:
         return None
     start = match.end() - 1
