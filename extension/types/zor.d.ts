@@ -74,6 +74,8 @@ type ZorErrorCode =
     | "refused-activation"
     /** A tab with four documents that have a host already. */
     | "too-many-hosts"
+    /** The host failed on the call: the control's method failed of itself, or its answer has no JSON form. */
+    | "host-error"
     /** No host could be reached: not installed, could not start, or the control could not be opened. */
     | "host-unavailable"
     /** The host ended while the call waited: see "reset". */
