@@ -127,12 +127,14 @@ def token_files(step):
 
 ROWS = [
     Row("getVersion", lambda s: "a call answering a string", HOST_TARGETS, one("calls.js")),
-    Row("tavGetVersion", lambda s: "a call answering a result, one property read", HOST_TARGETS, one("calls.js")),
+    Row("tavGetVersion", lambda s: "a call answering a result, one property read (floor: after the update gate "
+        "reads the last-update file, opened on each call)", HOST_TARGETS, one("calls.js")),
     Row("tavInstall", lambda s: "a package of %d base64 bytes (floor: decoded, written, removed)" % s["PACKAGE"],
         HOST_TARGETS, one("install.js")),
     Row("tokenFileNames", lambda s: "per name read, of %d token files (floor: of %d)" % (s["TOKENS"], s["FEW_TOKENS"]),
         HOST_TARGETS, token_runs, token_files("place"), token_files("remove")),
-    Row("agentEvents", lambda s: "per event delivered, of %d" % s["EVENTS"], HOST_TARGETS, one("events.js")),
+    Row("agentEvents", lambda s: "per event delivered, of %d (floor: posted one by one, with the four debug lines "
+        "each event is due)" % s["EVENTS"], HOST_TARGETS, one("events.js")),
     Row("mekSubmitFrame", lambda s: "a frame of %d base64 bytes (floor: decoded)" % s["FRAME"], HOST_TARGETS,
         one("frame.js", includes=(REMOTE_SUPPORT,))),
     Row("createControl", lambda s: "created and sited until its first call answers", HOST_TARGETS,
