@@ -75,8 +75,13 @@ LRESULT CALLBACK EventMessageHook(int code, WPARAM removal, LPARAM lParam) {
     if (code != HC_ACTION || message == nullptr || message->message != AgentEventState::kAgentEventMessage ||
         removal != PM_REMOVE)
         return CallNextHookEx(nullptr, code, removal, lParam);
-    EventOutbox::Batch batch =
-        AgentEventState::Outbox().Take(static_cast<uint32_t>(message->wParam), message->hwnd);
+    EventOutbox::Batch batch;
+    try {
+        batch = AgentEventState::Outbox().Take(static_cast<uint32_t>(message->wParam), message->hwnd);
+    } catch (...) {
+        // Memory exhausted: nothing comes with this message; what waits goes
+        // with a later one, or with the window.
+    }
     if (batch.empty()) return CallNextHookEx(nullptr, code, removal, lParam);
     if (DeliveryTurns::Busy())
         HoldBackAll(message->hwnd, batch);

@@ -7,11 +7,11 @@ namespace OrvexWebAPI {
 
 bool EventOutbox::Full(const void* window) const {
     const auto found = waiting_.find(window);
-    return found != waiting_.end() && found->second.payloads.size() >= backlog_;
+    return found != waiting_.end() && found->second.count >= backlog_;
 }
 
-// Keys wrap after four billion messages, never to 0; only one of a window's
-// keys is under way at a time.
+// Keys wrap after four billion messages, never to 0; a window has few keys
+// under way at a time.
 uint32_t EventOutbox::NextKey() {
     if (++last_key_ == 0) ++last_key_;
     return last_key_;
@@ -26,29 +26,61 @@ EventOutbox::Putting EventOutbox::Put(const void* window, std::unique_ptr<EventP
     }
     if (!windowOpen()) return Putting{};
     Waiting& waiting = waiting_[window];
-    waiting.payloads.push_back(std::move(payload));
-    if (waiting.key != 0) return Putting{waiting.key, false};
-    waiting.key = NextKey();
-    return Putting{waiting.key, true};
+    const bool joins = !waiting.batches.empty() && !waiting.batches.back().sealed;
+    if (!joins) waiting.batches.emplace_back();
+    Pending& batch = waiting.batches.back();
+    try {
+        batch.payloads.push_back(std::move(payload));
+    } catch (...) {
+        if (!joins) waiting.batches.pop_back();
+        throw;
+    }
+    ++waiting.count;
+    if (joins) return Putting{batch.key, false};
+    batch.key = NextKey();
+    return Putting{batch.key, true};
+}
+
+EventOutbox::Batch EventOutbox::TakeOut(const void* window, uint32_t key, bool withEarlier) {
+    Batch taken;
+    const auto found = waiting_.find(window);
+    if (key == 0 || found == waiting_.end()) return taken;
+    Waiting& waiting = found->second;
+    auto batch = waiting.batches.begin();
+    while (batch != waiting.batches.end() && batch->key != key) ++batch;
+    if (batch == waiting.batches.end()) return taken;
+    const auto first = withEarlier ? waiting.batches.begin() : batch;
+    const auto end = std::next(batch);
+    size_t count = 0;
+    for (auto gone = first; gone != end; ++gone) count += gone->payloads.size();
+    if (first == batch) {
+        taken.swap(batch->payloads);
+    } else {
+        taken.reserve(count);
+        for (auto earlier = first; earlier != end; ++earlier)
+            for (auto& payload : earlier->payloads) taken.push_back(std::move(payload));
+    }
+    waiting.count -= count;
+    waiting.batches.erase(first, end);
+    if (waiting.batches.empty()) waiting_.erase(found);
+    room_.notify_all();
+    return taken;
 }
 
 EventOutbox::Batch EventOutbox::Take(uint32_t key, const void* window) {
-    Batch batch;
     std::lock_guard<std::mutex> hold(lock_);
-    const auto found = waiting_.find(window);
-    if (key == 0 || found == waiting_.end() || found->second.key != key) return batch;
-    batch.swap(found->second.payloads);
-    waiting_.erase(found);
-    room_.notify_all();
-    return batch;
+    return TakeOut(window, key, true);
 }
 
 void EventOutbox::Withdraw(uint32_t key, const void* window) {
     std::lock_guard<std::mutex> hold(lock_);
-    const auto found = waiting_.find(window);
-    if (key == 0 || found == waiting_.end() || found->second.key != key) return;
-    waiting_.erase(found);
-    room_.notify_all();
+    TakeOut(window, key, false);
+}
+
+void EventOutbox::SealAll() {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto& entry : waiting_)
+        if (!entry.second.batches.empty()) entry.second.batches.back().sealed = true;
 }
 
 void EventOutbox::Defer(uint32_t thread, Parcel parcel) {

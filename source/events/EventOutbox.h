@@ -1,9 +1,12 @@
 #pragma once
 // Agent event payloads between the agent's threads and the page's thread.
-// Payloads for a window wait here in the order they came; one message at a
-// time is posted to the window, carrying the key of its wake, and the page's
-// thread takes with it everything that waits for the window. So a burst of
-// events costs one post and one retrieval, not one per event; a message the
+// Payloads for a window wait here in the order they came, in batches: the
+// first payload of a batch has a message posted to the window carrying the
+// batch's key, those that follow join it, and the page's thread takes the
+// whole batch with the message. So a burst of events costs one post and one
+// retrieval, not one per event. A batch is sealed when a display event is
+// posted behind its message, so that an agent event that comes later is
+// retrieved later too, in a batch of its own. A message the
 // platform discards (its window destroyed, its thread gone, no hook left to
 // see it) strands nothing that cannot be dropped later; a key is taken once
 // only; and a message forged by another program takes nothing.
@@ -64,11 +67,15 @@ public:
     // key is 0. Throws std::bad_alloc, the payload then freed.
     Putting Put(const void* window, std::unique_ptr<EventPayload> payload, const std::function<bool()>& windowOpen,
                 const Patience& patience);
-    // Everything that waits for window, in the order it came, once per key,
-    // and only for the window the key was given for.
+    // The batch of key, and every batch of the window before it, in the order
+    // they came; once per key, and only for the window it was given for.
+    // Throws std::bad_alloc, nothing then taken.
     Batch Take(uint32_t key, const void* window);
     // The message of key could not be posted: what it would have taken is freed.
     void Withdraw(uint32_t key, const void* window);
+    // Another message was posted behind every batch under way: payloads that
+    // come from now on go into batches of their own.
+    void SealAll();
 
     // Held back for thread until its delivery in progress ends. Throws
     // std::bad_alloc, the payload then freed.
@@ -83,14 +90,25 @@ public:
     void DropAll();
 
 private:
-    // What waits for one window, and the key of the message under way (0: none).
-    struct Waiting {
-        Batch payloads;
+    // A batch and the key of its message.
+    struct Pending {
         uint32_t key = 0;
+        Batch payloads;
+        bool sealed = false;
+    };
+    // What waits for one window, earliest batch first.
+    struct Waiting {
+        std::deque<Pending> batches;
+        size_t count = 0;
     };
 
     // Caller holds the lock.
     bool Full(const void* window) const;
+    // The batch of key, with the window's earlier ones before it when asked:
+    // a message overtaken by a later batch's (its post still under way when
+    // the later one went), or a forged key, brings nothing out of order.
+    // Throws std::bad_alloc, nothing then taken.
+    Batch TakeOut(const void* window, uint32_t key, bool withEarlier);
     uint32_t NextKey();
 
     const size_t backlog_;

@@ -96,6 +96,41 @@ TEST_F(Outbox, AMessageUnderWayTakesAlongWhatComesBeforeItIsTakenInOrder) {
     EXPECT_EQ(NamesOf(outbox_.Take(other.key, B)), std::vector<std::string>{"b"});
 }
 
+// A display event posted behind a batch's message seals the batch: what
+// comes after it goes into a batch of its own, retrieved after that event.
+TEST_F(Outbox, ASealedBatchTakesNothingThatCameAfterTheSeal) {
+    const EventOutbox::Putting first = Put(A, "1");
+    const EventOutbox::Putting other = Put(B, "b");
+    outbox_.SealAll();
+    const EventOutbox::Putting second = Put(A, "2");
+    EXPECT_TRUE(second.post);
+    EXPECT_NE(second.key, first.key);
+    EXPECT_FALSE(Put(A, "3").post) << "joins the batch after the seal";
+    EXPECT_TRUE(Put(B, "b2").post) << "every window's batch is sealed";
+    EXPECT_EQ(NamesOf(outbox_.Take(first.key, A)), std::vector<std::string>{"1"});
+    EXPECT_EQ(NamesOf(outbox_.Take(second.key, A)), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(NamesOf(outbox_.Take(other.key, B)), std::vector<std::string>{"b"});
+    outbox_.Withdraw(first.key, A);
+    EXPECT_EQ(EventPayload::Outstanding(), 1) << "b2 waits still";
+}
+
+// The first batch's post is still under way when a display event seals it
+// and a later batch's message goes ahead: that message brings both, in order,
+// and the first's message, when it comes, takes nothing.
+TEST_F(Outbox, AMessageThatOvertakesAnEarlierOneBringsItAlongInOrder) {
+    const EventOutbox::Putting first = Put(A, "1");
+    outbox_.SealAll();
+    const EventOutbox::Putting second = Put(A, "2");
+    EXPECT_EQ(NamesOf(outbox_.Take(second.key, A)), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(outbox_.Take(first.key, A).empty());
+
+    const EventOutbox::Putting failed = Put(A, "3");
+    outbox_.SealAll();
+    const EventOutbox::Putting posted = Put(A, "4");
+    outbox_.Withdraw(failed.key, A);
+    EXPECT_EQ(NamesOf(outbox_.Take(posted.key, A)), std::vector<std::string>{"4"}) << "a withdrawn batch alone goes";
+}
+
 // Puts from several threads against takes: each payload comes out exactly
 // once, in each thread's order, and every take that found something was
 // asked for by a put that answered post.
@@ -162,13 +197,16 @@ TEST_F(Outbox, NothingIsKeptForAClosedWindowAndADropWaitsForAPutUnderWay) {
 }
 
 // A full backlog makes the agent's thread wait until the page's thread takes
-// it, or gives the payload up when the wait allowed ends first.
+// it, or gives the payload up when the wait allowed ends first. It counts
+// the payloads of every batch of the window.
 TEST(OutboxBacklog, AFullBacklogWaitsForATakeOrGivesUpWhenItsTimeIsOut) {
-    EventOutbox outbox(2);
+    EventOutbox outbox(3);
     const EventOutbox::Putting first = outbox.Put(A, Payload("1"), Open, NoWait);
     outbox.Put(A, Payload("2"), Open, NoWait);
+    outbox.SealAll();
+    const EventOutbox::Putting sealedOff = outbox.Put(A, Payload("after the seal"), Open, NoWait);
     EXPECT_EQ(outbox.Put(A, Payload("no room"), Open, NoWait).key, 0u);
-    EXPECT_EQ(EventPayload::Outstanding(), 2);
+    EXPECT_EQ(EventPayload::Outstanding(), 3);
     EXPECT_TRUE(outbox.Put(B, Payload("b"), Open, NoWait).post) << "another window has room";
 
     std::thread page([&] {
@@ -178,8 +216,8 @@ TEST(OutboxBacklog, AFullBacklogWaitsForATakeOrGivesUpWhenItsTimeIsOut) {
     const EventOutbox::Putting waited =
         outbox.Put(A, Payload("3"), Open, [] { return std::chrono::steady_clock::duration(std::chrono::seconds(20)); });
     page.join();
-    EXPECT_TRUE(waited.post);
-    EXPECT_EQ(NamesOf(outbox.Take(waited.key, A)), std::vector<std::string>{"3"});
+    EXPECT_FALSE(waited.post) << "joins the batch after the seal";
+    EXPECT_EQ(NamesOf(outbox.Take(sealedOff.key, A)), (std::vector<std::string>{"after the seal", "3"}));
     outbox.DropAll();
     EXPECT_EQ(EventPayload::Outstanding(), 0);
 }
