@@ -6,10 +6,11 @@
 // whole batch with the message. So a burst of events costs one post and one
 // retrieval, not one per event. A batch is sealed when a display event is
 // posted behind its message, so that an agent event that comes later is
-// retrieved later too, in a batch of its own. A message the
-// platform discards (its window destroyed, its thread gone, no hook left to
-// see it) strands nothing that cannot be dropped later; a key is taken once
-// only; and a message forged by another program takes nothing.
+// retrieved later too, in a batch of its own. A message the platform
+// discards (its window destroyed, its thread gone, no hook left to see it)
+// strands nothing that cannot be dropped later; a key is taken once only; and
+// a message forged by another program brings at most what waits already, in
+// order, a little early.
 //
 // A window's backlog is bounded: an agent's thread that finds it full waits,
 // for a time it is allowed, until the page's thread takes it.
