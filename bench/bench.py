@@ -127,12 +127,14 @@ def token_files(step):
 
 ROWS = [
     Row("getVersion", lambda s: "a call answering a string", HOST_TARGETS, one("calls.js")),
-    Row("tavGetVersion", lambda s: "a call answering a result, one property read", HOST_TARGETS, one("calls.js")),
+    Row("tavGetVersion", lambda s: "a call answering a result, one property read (floor: after the update gate "
+        "reads the last-update file, opened on each call)", HOST_TARGETS, one("calls.js")),
     Row("tavInstall", lambda s: "a package of %d base64 bytes (floor: decoded, written, removed)" % s["PACKAGE"],
         HOST_TARGETS, one("install.js")),
     Row("tokenFileNames", lambda s: "per name read, of %d token files (floor: of %d)" % (s["TOKENS"], s["FEW_TOKENS"]),
         HOST_TARGETS, token_runs, token_files("place"), token_files("remove")),
-    Row("agentEvents", lambda s: "per event delivered, of %d" % s["EVENTS"], HOST_TARGETS, one("events.js")),
+    Row("agentEvents", lambda s: "per event delivered, of %d (floor: posted one by one, with the four debug lines "
+        "each event is due)" % s["EVENTS"], HOST_TARGETS, one("events.js")),
     Row("mekSubmitFrame", lambda s: "a frame of %d base64 bytes (floor: decoded)" % s["FRAME"], HOST_TARGETS,
         one("frame.js", includes=(REMOTE_SUPPORT,))),
     Row("createControl", lambda s: "created and sited until its first call answers", HOST_TARGETS,
@@ -370,19 +372,31 @@ def measure(rows: Sequence[Row], sizes: Dict[str, int], rounds: int, hosts: Dict
     return results
 
 
+def chosen_rows(parser: argparse.ArgumentParser, names: Optional[str]) -> List[Row]:
+    if names is None:
+        return list(ROWS)
+    wanted = [name for name in names.split(",") if name]
+    unknown = sorted(set(wanted) - {row.name for row in ROWS})
+    if unknown or not wanted:
+        parser.error("--rows: no row %s" % ", ".join(unknown or ["named"]))
+    return [row for row in ROWS if row.name in wanted]
+
+
 def main():
     parser = argparse.ArgumentParser(prog="scripts/bench", description=__doc__)
     parser.add_argument("--rounds", type=int, default=7, help="rounds to take the medians of (default 7)")
     parser.add_argument("--tiny", action="store_true", help="tiny sizes: shows every row runs, measures nothing")
+    parser.add_argument("--rows", help="only these rows, separated by commas (default: every row)")
     parser.add_argument("--build", required=True, help=argparse.SUPPRESS)
     parser.add_argument("--log", required=True, help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
     sizes = SIZES["tiny" if args.tiny else "full"]
+    rows = chosen_rows(parser, args.rows)
 
-    built = built_rows(ROWS, known_targets(args.build), args.build)
-    ready = [row for row in ROWS if built[row.name]]
+    built = built_rows(rows, known_targets(args.build), args.build)
+    ready = [row for row in rows if built[row.name]]
     needed = sorted({target for row in ready for target in row.targets})
     if needed:
         build_targets(args.build, needed, args.log)
@@ -393,7 +407,7 @@ def main():
 
     print("scripts/bench: %d round%s; per operation the median of each side; ratio control/floor, the median of "
           "the rounds' ratios, spread their lowest–highest" % (args.rounds, "" if args.rounds == 1 else "s"))
-    for line in table_lines(ROWS, built, results, sizes, args.rounds):
+    for line in table_lines(rows, built, results, sizes, args.rounds):
         print(line)
     lost = any(n > 0 for counts in results.lost.values() for n in counts)
     return 1 if results.failures or lost else 0

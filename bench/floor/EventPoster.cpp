@@ -1,17 +1,22 @@
 #include "EventPoster.h"
 
+#include "FloorEventLog.h"
+
 void EventPoster::Start(HWND window, UINT message, long count) {
     Stop();
     stopping_ = false;
     thread_ = std::thread([this, window, message, count] {
         // A full queue refuses a post: the event waits for the page, never lost.
         for (long number = 1; number <= count && !stopping_;) {
-            if (PostMessageW(window, message, static_cast<WPARAM>(number), 0))
+            LogEventLine(kEventCalledBack);
+            if (PostMessageW(window, message, static_cast<WPARAM>(number), 0)) {
+                LogEventLine(kEventPosted);
                 ++number;
-            else if (!IsWindow(window))
+            } else if (!IsWindow(window)) {
                 return;
-            else
+            } else {
                 Sleep(0);
+            }
         }
     });
 }

@@ -1,13 +1,19 @@
 #include "FloorControl.h"
 
 #include "FloorDecode.h"
+#include "FloorEventLog.h"
 #include "FloorResult.h"
+#include "FloorUpdateGate.h"
 #include "framework/ComObject.h"
 #include "framework/EntryPointGuard.h"
 
 using Microsoft::WRL::ComPtr;
 using OrvexWebAPI::ComObject;
 using OrvexWebAPI::GuardEntryPoint;
+
+namespace {
+constexpr LONG kUpdateOverdue = 17;
+}  // namespace
 
 IUnknown* FloorControl::InterfaceFor(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IBenchFloor)
@@ -22,11 +28,12 @@ STDMETHODIMP FloorControl::getVersion(BSTR* version) {
     return *version != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-STDMETHODIMP FloorControl::getResult(VARIANT* result) {
+STDMETHODIMP FloorControl::getGatedResult(VARIANT* result) {
     if (result == nullptr) return E_POINTER;
     VariantInit(result);
     IDispatch* made = nullptr;
-    const HRESULT hr = ComObject<FloorResult>::CreateInstance(IID_IDispatch, reinterpret_cast<void**>(&made));
+    const LONG code = FloorUpdateOverdue() ? kUpdateOverdue : 0;
+    const HRESULT hr = ComObject<FloorResult>::CreateInstance(IID_IDispatch, reinterpret_cast<void**>(&made), code);
     if (FAILED(hr)) return hr;
     V_VT(result) = VT_DISPATCH;
     V_DISPATCH(result) = made;
@@ -66,7 +73,9 @@ void FloorControl::Deliver(long number) {
     V_VT(&argument) = VT_I4;
     V_I4(&argument) = number;
     DISPPARAMS params{&argument, nullptr, 1, 0};
+    LogEventLine(kDeliveryEntered);
     callback->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    LogEventLine(kDeliveryLeft);
 }
 
 STDMETHODIMP FloorControl::SetClientSite(IOleClientSite* site) {

@@ -24,7 +24,9 @@ public:
 
     // IBenchFloor
     STDMETHODIMP getVersion(BSTR* version) override;
-    STDMETHODIMP getResult(VARIANT* result) override;
+    // A result after the update gate, as an agent call's: "pluginRetCode" 17
+    // while the last update is overdue, else 0.
+    STDMETHODIMP getGatedResult(VARIANT* result) override;
     STDMETHODIMP decode(BSTR b64, LONG* bytes) override;
     STDMETHODIMP decodeToFile(BSTR b64, BSTR path, LONG* bytes) override;
     STDMETHODIMP fireEvents(LONG count, VARIANT* callback) override;

@@ -40,7 +40,7 @@ STDMETHODIMP FloorResult::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
     if (id != kRetCode || (flags & DISPATCH_PROPERTYGET) == 0) return DISP_E_MEMBERNOTFOUND;
     if (result != nullptr) {
         V_VT(result) = VT_I4;
-        V_I4(result) = 0;
+        V_I4(result) = code_;
     }
     return S_OK;
 }

@@ -1,6 +1,7 @@
 // Agent events: the simulated agent fires ZOR_BENCH_EVENTS of them after a
 // registration, as fast as its thread goes (the driver's simulator profile);
-// the floor posts as many messages to its own window from a thread. Each
+// the floor posts as many messages to its own window from a thread, writing
+// the debug lines each event is due as the control does. Each
 // side counts what its function got: time per event, and none lost.
 var floor = Bench.floor();
 var count = Bench.size("EVENTS");

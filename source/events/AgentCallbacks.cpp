@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "events/AgentEventState.h"
-#include "events/DeliveryState.h"
 #include "events/PostRetry.h"
 #include "events/WindowRegistry.h"
 #include "platform/DebugLog.h"
@@ -16,9 +15,9 @@ namespace OrvexWebAPI {
 namespace {
 
 constexpr char kTag[] = "pTAV:EventTemplate";
-// How long an agent thread waits for a delivery elsewhere to end before it
-// posts anyway, and how long it tries a full queue.
-constexpr DWORD kDeliveryWaitMs = 5000;
+// How long an agent thread waits for room in a full backlog, and how long it
+// tries a full queue.
+constexpr auto kFullBacklogWait = std::chrono::seconds(5);
 constexpr auto kFullQueueRetry = std::chrono::seconds(5);
 
 PostOutcome PostOnce(HWND window, uint32_t key) {
@@ -26,20 +25,28 @@ PostOutcome PostOnce(HWND window, uint32_t key) {
     return GetLastError() == ERROR_NOT_ENOUGH_QUOTA ? PostOutcome::QueueFull : PostOutcome::Refused;
 }
 
+// The page's thread, calling back inside its own work, would wait for itself.
+std::chrono::steady_clock::duration BacklogPatience(HWND window) {
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) return std::chrono::seconds(0);
+    return kFullBacklogWait;
+}
+
 // The payload stays in the outbox from before the post until the page's
-// thread takes it; a post that fails takes it back. The control may have let
-// go of the window while this thread waited: nothing is kept for it then.
+// thread takes it; a post that fails takes back what its message would have
+// taken. The control may have let go of the window meanwhile: nothing is
+// kept for it then. A message already under way takes the payload along.
 void Post(const EventTarget* owner, HWND window, std::unique_ptr<EventPayload> payload) {
     EventOutbox& outbox = AgentEventState::Outbox();
-    DeliveryBusy::WaitUntilClear(kDeliveryWaitMs);
-    const uint32_t key =
-        outbox.Put(window, std::move(payload), [&] { return WindowRegistry::WindowOfControl(owner) == window; });
-    if (key == 0) return;
-    if (PostWithRetry([&] { return PostOnce(window, key); }, [] { Sleep(1); }, kFullQueueRetry)) {
+    const EventOutbox::Putting putting = outbox.Put(
+        window, std::move(payload), [&] { return WindowRegistry::WindowOfControl(owner) == window; },
+        [window] { return BacklogPatience(window); });
+    if (putting.key == 0) return;
+    if (!putting.post || PostWithRetry([&] { return PostOnce(window, putting.key); }, [] { Sleep(1); },
+                                       kFullQueueRetry)) {
         DebugLog(true, kTag, "%s\n", "CallbackEvent Exit");
         return;
     }
-    outbox.Take(key, window);
+    outbox.Withdraw(putting.key, window);
 }
 
 void Route(const EventTarget* owner, std::unique_ptr<EventPayload> payload) {

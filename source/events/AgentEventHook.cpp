@@ -2,8 +2,9 @@
 // when the page's thread retrieves its message, and calls the agent-events
 // function of the control the event is routed to.
 //
-// A payload retrieved while a delivery already runs on the thread is held
-// back (DeliveryTurns.h).
+// One message brings every payload that waited for the window, delivered in
+// the order they came; those retrieved while a delivery already runs on the
+// thread are held back (DeliveryTurns.h).
 #include <windows.h>
 
 #include "events/AgentEventState.h"
@@ -48,25 +49,44 @@ void DeliverAgentEvent(HWND window, const EventPayload& payload) noexcept {
     }
 }
 
+namespace {
+
+void HoldBackAll(HWND window, EventOutbox::Batch& batch) noexcept {
+    for (auto& payload : batch) DeliveryTurns::HoldBack(window, std::move(payload));
+}
+
+// Each payload is freed once delivered: a function that runs long holds no
+// more than those still to come.
+void DeliverAll(HWND window, EventOutbox::Batch& batch) noexcept {
+    DeliveryTurns::Run([&] {
+        for (auto& payload : batch) {
+            DebugLog(true, kTag, "%s\n", "PostMessage Enter");
+            DeliverAgentEvent(window, *payload);
+            payload.reset();
+            DebugLog(true, kTag, "%s\n", "PostMessage Exit");
+        }
+    });
+}
+
+}  // namespace
+
 LRESULT CALLBACK EventMessageHook(int code, WPARAM removal, LPARAM lParam) {
     MSG* message = reinterpret_cast<MSG*>(lParam);
     if (code != HC_ACTION || message == nullptr || message->message != AgentEventState::kAgentEventMessage ||
         removal != PM_REMOVE)
         return CallNextHookEx(nullptr, code, removal, lParam);
-    std::unique_ptr<EventPayload> payload =
-        AgentEventState::Outbox().Take(static_cast<uint32_t>(message->wParam), message->hwnd);
-    if (!payload) return CallNextHookEx(nullptr, code, removal, lParam);
-    if (DeliveryTurns::Busy()) {
-        DeliveryTurns::HoldBack(message->hwnd, std::move(payload));
-        return 0;
+    EventOutbox::Batch batch;
+    try {
+        batch = AgentEventState::Outbox().Take(static_cast<uint32_t>(message->wParam), message->hwnd);
+    } catch (...) {
+        // Memory exhausted: nothing comes with this message; what waits goes
+        // with a later one, or with the window.
     }
-    DebugLog(true, kTag, "%s\n", "PostMessage Enter");
-    const HWND window = message->hwnd;
-    DeliveryTurns::Run([&] {
-        DeliverAgentEvent(window, *payload);
-        payload.reset();
-    });
-    DebugLog(true, kTag, "%s\n", "PostMessage Exit");
+    if (batch.empty()) return CallNextHookEx(nullptr, code, removal, lParam);
+    if (DeliveryTurns::Busy())
+        HoldBackAll(message->hwnd, batch);
+    else
+        DeliverAll(message->hwnd, batch);
     return 0;
 }
 

@@ -1,13 +1,7 @@
 #pragma once
 // DeliveryBusy: whether an event (agent or display) is being delivered to
-// script, on this thread and anywhere in the process.
-//
-// An agent callback waits while a delivery runs elsewhere, so that a burst of
-// events does not pile up behind a script that takes its time; it never waits
-// for a delivery on its own thread (it would wait for itself), and never
-// longer than it is allowed. The count is changed under a lock that waiters
-// sleep on, and read atomically.
-#include <windows.h>
+// script on this thread: what the thread takes meanwhile is held back
+// (DeliveryTurns.h).
 
 namespace OrvexWebAPI {
 
@@ -24,9 +18,6 @@ public:
 
 // A delivery runs on this thread.
 bool OnThisThread();
-// Returns when no delivery runs on another thread, at once on a thread
-// that is delivering, and at the latest after maxWaitMs.
-void WaitUntilClear(DWORD maxWaitMs);
 
 }  // namespace DeliveryBusy
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "events/AgentEventState.h"
 #include "events/PendingDisplayEvents.h"
 
 namespace OrvexWebAPI {
@@ -22,7 +23,8 @@ uint32_t WordAt(const uint8_t* record, size_t offset) {
 }
 
 // Kept before the post: the page's thread may take the message before
-// PostMessageA returns.
+// PostMessageA returns. Agent events that come after it must not join a
+// batch whose message is ahead of it.
 void Post(HWND window) noexcept {
     uint32_t key = 0;
     try {
@@ -31,7 +33,16 @@ void Post(HWND window) noexcept {
         // Memory exhausted: this event is dropped.
         return;
     }
-    if (key != 0 && !PostMessageA(window, kDisplayEventMessage, key, 0)) DisplayEventsPending().Take(key, window);
+    if (key == 0) return;
+    if (!PostMessageA(window, kDisplayEventMessage, key, 0)) {
+        DisplayEventsPending().Take(key, window);
+        return;
+    }
+    try {
+        AgentEventState::Outbox().SealAll();
+    } catch (...) {
+        // The lock could not be taken: later agent events may join a batch ahead of this event.
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 namespace OrvexWebAPI {
 
 // Whether the last-update time in "lastUpdate" + platformName is two days
-// old or more, or cannot be read. Never throws; nothing is cached.
+// old or more, or cannot be read. Never throws. The time read is kept while
+// the file's size and times vouch for it (UpdateTimeCache.h), so an updater
+// run takes effect at the next call without a read on every call.
 bool IsUpdateOverdue(const char* platformName) noexcept;
 
 // The work of isUpdaterPromptRequired: "promptRequired" is true while the

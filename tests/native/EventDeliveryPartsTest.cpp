@@ -3,8 +3,11 @@
 // delivery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,42 +41,197 @@ std::unique_ptr<EventPayload> Payload(const char* name, uint8_t byte = 1) {
 
 bool Open() { return true; }
 
+std::chrono::steady_clock::duration NoWait() { return std::chrono::steady_clock::duration::zero(); }
+
+std::vector<std::string> NamesOf(const EventOutbox::Batch& batch) {
+    std::vector<std::string> names;
+    for (const auto& payload : batch) names.push_back(payload->AppName());
+    return names;
+}
+
 class Outbox : public ::testing::Test {
 protected:
     void TearDown() override {
         outbox_.DropAll();
         EXPECT_EQ(EventPayload::Outstanding(), 0);
     }
+    EventOutbox::Putting Put(const void* window, const char* name) {
+        return outbox_.Put(window, Payload(name), Open, NoWait);
+    }
     EventOutbox outbox_;
 };
 
 TEST_F(Outbox, AKeyIsTakenOnceAndOnlyForItsWindow) {
-    const uint32_t key = outbox_.Put(A, Payload("a"), Open);
-    EXPECT_NE(key, 0u);
-    EXPECT_EQ(outbox_.Take(key, B), nullptr) << "another window's message";
-    EXPECT_EQ(outbox_.Take(key + 1, A), nullptr) << "a key never given";
-    const auto taken = outbox_.Take(key, A);
-    ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->AppName(), "a");
-    EXPECT_EQ(outbox_.Take(key, A), nullptr) << "taken twice";
+    const EventOutbox::Putting put = Put(A, "a");
+    EXPECT_NE(put.key, 0u);
+    EXPECT_TRUE(put.post);
+    EXPECT_TRUE(outbox_.Take(put.key, B).empty()) << "another window's message";
+    EXPECT_TRUE(outbox_.Take(put.key + 1, A).empty()) << "a key never given";
+    EXPECT_TRUE(outbox_.Take(0, A).empty()) << "a message that carries no key";
+    const auto taken = outbox_.Take(put.key, A);
+    EXPECT_EQ(NamesOf(taken), std::vector<std::string>{"a"});
+    EXPECT_TRUE(outbox_.Take(put.key, A).empty()) << "taken twice";
+}
+
+// One message at a time per window: what comes while it is under way goes
+// with it, in the order it came; what comes after it was taken needs a
+// message of its own, whose key the old message does not carry.
+TEST_F(Outbox, AMessageUnderWayTakesAlongWhatComesBeforeItIsTakenInOrder) {
+    const EventOutbox::Putting first = Put(A, "1");
+    ASSERT_TRUE(first.post);
+    for (const char* name : {"2", "3"}) {
+        const EventOutbox::Putting joined = Put(A, name);
+        EXPECT_FALSE(joined.post) << name;
+        EXPECT_EQ(joined.key, first.key) << name;
+    }
+    const EventOutbox::Putting other = Put(B, "b");
+    EXPECT_TRUE(other.post) << "another window's message";
+    EXPECT_EQ(NamesOf(outbox_.Take(first.key, A)), (std::vector<std::string>{"1", "2", "3"}));
+
+    const EventOutbox::Putting next = Put(A, "4");
+    EXPECT_TRUE(next.post) << "after the take";
+    EXPECT_NE(next.key, first.key);
+    EXPECT_TRUE(outbox_.Take(first.key, A).empty()) << "the old message again";
+    EXPECT_EQ(NamesOf(outbox_.Take(next.key, A)), std::vector<std::string>{"4"});
+    EXPECT_EQ(NamesOf(outbox_.Take(other.key, B)), std::vector<std::string>{"b"});
+}
+
+// A display event posted behind a batch's message seals the batch: what
+// comes after it goes into a batch of its own, retrieved after that event.
+TEST_F(Outbox, ASealedBatchTakesNothingThatCameAfterTheSeal) {
+    const EventOutbox::Putting first = Put(A, "1");
+    const EventOutbox::Putting other = Put(B, "b");
+    outbox_.SealAll();
+    const EventOutbox::Putting second = Put(A, "2");
+    EXPECT_TRUE(second.post);
+    EXPECT_NE(second.key, first.key);
+    EXPECT_FALSE(Put(A, "3").post) << "joins the batch after the seal";
+    EXPECT_TRUE(Put(B, "b2").post) << "every window's batch is sealed";
+    EXPECT_EQ(NamesOf(outbox_.Take(first.key, A)), std::vector<std::string>{"1"});
+    EXPECT_EQ(NamesOf(outbox_.Take(second.key, A)), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(NamesOf(outbox_.Take(other.key, B)), std::vector<std::string>{"b"});
+    outbox_.Withdraw(first.key, A);
+    EXPECT_EQ(EventPayload::Outstanding(), 1) << "b2 waits still";
+}
+
+// The first batch's post is still under way when a display event seals it
+// and a later batch's message goes ahead: that message brings both, in order,
+// and the first's message, when it comes, takes nothing.
+TEST_F(Outbox, AMessageThatOvertakesAnEarlierOneBringsItAlongInOrder) {
+    const EventOutbox::Putting first = Put(A, "1");
+    outbox_.SealAll();
+    const EventOutbox::Putting second = Put(A, "2");
+    EXPECT_EQ(NamesOf(outbox_.Take(second.key, A)), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(outbox_.Take(first.key, A).empty());
+
+    const EventOutbox::Putting failed = Put(A, "3");
+    outbox_.SealAll();
+    const EventOutbox::Putting posted = Put(A, "4");
+    outbox_.Withdraw(failed.key, A);
+    EXPECT_EQ(NamesOf(outbox_.Take(posted.key, A)), std::vector<std::string>{"4"}) << "a withdrawn batch alone goes";
+}
+
+// Puts from several threads against takes: each payload comes out exactly
+// once, in each thread's order, and every take that found something was
+// asked for by a put that answered post.
+TEST_F(Outbox, RacingPutsAndTakesLoseReorderAndDuplicateNothing) {
+    constexpr int kThreads = 3;
+    constexpr int kEach = 3000;
+    std::mutex posted_lock;
+    std::vector<uint32_t> posted;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> agents;
+    for (int t = 0; t < kThreads; ++t) {
+        agents.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string name = std::to_string(t) + ":" + std::to_string(i);
+                const EventOutbox::Putting put = outbox_.Put(A, Payload(name.c_str()), Open, NoWait);
+                if (!put.post) continue;
+                std::lock_guard<std::mutex> hold(posted_lock);
+                posted.push_back(put.key);
+            }
+            ++finished;
+        });
+    }
+    std::vector<int> next(kThreads, 0);
+    int seen = 0;
+    const auto takePosted = [&] {
+        std::vector<uint32_t> keys;
+        {
+            std::lock_guard<std::mutex> hold(posted_lock);
+            keys.swap(posted);
+        }
+        for (const uint32_t key : keys) {
+            for (const std::string& name : NamesOf(outbox_.Take(key, A))) {
+                const int thread = std::stoi(name.substr(0, name.find(':')));
+                const int number = std::stoi(name.substr(name.find(':') + 1));
+                EXPECT_EQ(number, next[thread]) << name;
+                next[thread] = number + 1;
+                ++seen;
+            }
+        }
+    };
+    while (finished < kThreads) takePosted();
+    for (auto& agent : agents) agent.join();
+    takePosted();
+    EXPECT_EQ(seen, kThreads * kEach);
+    EXPECT_EQ(next, std::vector<int>(kThreads, kEach));
 }
 
 // The window's registration is asked under the outbox's lock: a drop for
 // the window waits for the put that found it open, and takes its payload.
 TEST_F(Outbox, NothingIsKeptForAClosedWindowAndADropWaitsForAPutUnderWay) {
-    EXPECT_EQ(outbox_.Put(A, Payload("late"), [] { return false; }), 0u);
+    EXPECT_EQ(outbox_.Put(A, Payload("late"), [] { return false; }, NoWait).key, 0u);
     EXPECT_EQ(EventPayload::Outstanding(), 0);
 
     std::thread dropper;
-    const uint32_t key = outbox_.Put(A, Payload("racing"), [&] {
+    const EventOutbox::Putting put = outbox_.Put(A, Payload("racing"), [&] {
         dropper = std::thread([&] { outbox_.DropWindow(A); });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return true;
-    });
+    }, NoWait);
     dropper.join();
-    EXPECT_NE(key, 0u);
-    EXPECT_EQ(outbox_.Take(key, A), nullptr);
+    EXPECT_NE(put.key, 0u);
+    EXPECT_TRUE(outbox_.Take(put.key, A).empty());
     EXPECT_EQ(EventPayload::Outstanding(), 0);
+}
+
+// A full backlog makes the agent's thread wait until the page's thread takes
+// it, or gives the payload up when the wait allowed ends first. It counts
+// the payloads of every batch of the window.
+TEST(OutboxBacklog, AFullBacklogWaitsForATakeOrGivesUpWhenItsTimeIsOut) {
+    EventOutbox outbox(3);
+    const EventOutbox::Putting first = outbox.Put(A, Payload("1"), Open, NoWait);
+    outbox.Put(A, Payload("2"), Open, NoWait);
+    outbox.SealAll();
+    const EventOutbox::Putting sealedOff = outbox.Put(A, Payload("after the seal"), Open, NoWait);
+    EXPECT_EQ(outbox.Put(A, Payload("no room"), Open, NoWait).key, 0u);
+    EXPECT_EQ(EventPayload::Outstanding(), 3);
+    EXPECT_TRUE(outbox.Put(B, Payload("b"), Open, NoWait).post) << "another window has room";
+
+    std::thread page([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(NamesOf(outbox.Take(first.key, A)), (std::vector<std::string>{"1", "2"}));
+    });
+    const EventOutbox::Putting waited =
+        outbox.Put(A, Payload("3"), Open, [] { return std::chrono::steady_clock::duration(std::chrono::seconds(20)); });
+    page.join();
+    EXPECT_FALSE(waited.post) << "joins the batch after the seal";
+    EXPECT_EQ(NamesOf(outbox.Take(sealedOff.key, A)), (std::vector<std::string>{"after the seal", "3"}));
+    outbox.DropAll();
+    EXPECT_EQ(EventPayload::Outstanding(), 0);
+}
+
+TEST_F(Outbox, AWithdrawnMessageFreesWhatItWouldHaveTaken) {
+    const EventOutbox::Putting put = Put(A, "1");
+    Put(A, "2");
+    const EventOutbox::Putting other = Put(B, "b");
+    outbox_.Withdraw(put.key + 100, A);
+    outbox_.Withdraw(other.key, A);
+    EXPECT_EQ(EventPayload::Outstanding(), 3) << "keys not under way for A";
+    outbox_.Withdraw(put.key, A);
+    EXPECT_EQ(EventPayload::Outstanding(), 1);
+    EXPECT_TRUE(Put(A, "3").post) << "the next payload needs a message of its own";
 }
 
 struct Dropping {
@@ -90,10 +248,12 @@ TEST_F(Outbox, DroppingFreesWhatWaits) {
     };
     for (const Dropping& c : cases) {
         SCOPED_TRACE(c.name);
-        outbox_.Put(A, Payload("a"), Open);
-        const uint32_t held = outbox_.Put(A, Payload("held"), Open);
-        outbox_.Defer(7, EventOutbox::Parcel{A, outbox_.Take(held, A)});
-        outbox_.Put(B, Payload("b"), Open);
+        const EventOutbox::Putting held = Put(A, "held");
+        EventOutbox::Batch taken = outbox_.Take(held.key, A);
+        ASSERT_EQ(taken.size(), 1u);
+        outbox_.Defer(7, EventOutbox::Parcel{A, std::move(taken.front())});
+        Put(A, "a");
+        Put(B, "b");
         ASSERT_EQ(EventPayload::Outstanding(), 3);
         c.drop(outbox_);
         EXPECT_EQ(EventPayload::Outstanding(), c.left);

@@ -80,6 +80,101 @@ TEST_F(UpdaterTest, ReadWhileTheUpdaterHoldsTheFileOpen) {
     EXPECT_FALSE(IsUpdateOverdue(kPlatformName));
 }
 
+// The file's last-write time set by hand, in whole seconds from now.
+void SetWritten(const std::string& path, int64_t secondsFromNow) {
+    const UniqueFile file(CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t ticks = (uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime) / 10000000 * 10000000 +
+                           static_cast<uint64_t>(secondsFromNow * 10000000);
+    const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+}
+
+// Recent and overdue times of the same length, and an overdue one longer.
+struct GateTexts {
+    std::string recent = std::to_string(_time64(nullptr) - 100);
+    std::string overdue = std::to_string(_time64(nullptr) - 200000);
+    std::string overdueLonger = " " + overdue;
+};
+
+// The gate keeps what it read while the file's stamp vouches for it: every
+// way the updater can change the file changes the answer at the next call.
+struct Rewrite {
+    const char* what;
+    // Written before the first call, with its last-write time (seconds from now).
+    std::string (*before)(const GateTexts&);
+    int64_t writtenBefore;
+    // Then written again with its own time; null: the file is removed.
+    std::string (*after)(const GateTexts&);
+    int64_t writtenAfter;
+};
+
+TEST_F(UpdaterTest, TheAnswerFollowsEveryRewriteOfTheFile) {
+    const Rewrite cases[] = {
+        {"same size, a new time", [](const GateTexts& t) { return t.recent; }, -20,
+         [](const GateTexts& t) { return t.overdue; }, -10},
+        {"a new size, the same second", [](const GateTexts& t) { return t.recent; }, -20,
+         [](const GateTexts& t) { return t.overdueLonger; }, -20},
+        {"removed", [](const GateTexts& t) { return t.recent; }, -20, nullptr, 0},
+        {"back from overdue", [](const GateTexts& t) { return t.overdue; }, -20,
+         [](const GateTexts& t) { return t.recent; }, -10},
+    };
+    const GateTexts texts;
+    for (const Rewrite& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = c.before(texts);
+        std::ofstream(lastUpdate_) << first;
+        SetWritten(lastUpdate_, c.writtenBefore);
+        const bool firstOverdue = first != texts.recent;
+        EXPECT_EQ(IsUpdateOverdue(kPlatformName), firstOverdue);
+        EXPECT_EQ(IsUpdateOverdue(kPlatformName), firstOverdue) << "asked again";
+        if (c.after == nullptr) {
+            fs::remove(lastUpdate_);
+            EXPECT_TRUE(IsUpdateOverdue(kPlatformName));
+            continue;
+        }
+        std::ofstream(lastUpdate_) << c.after(texts);
+        SetWritten(lastUpdate_, c.writtenAfter);
+        EXPECT_EQ(IsUpdateOverdue(kPlatformName), !firstOverdue);
+    }
+}
+
+TEST_F(UpdaterTest, AFileMadeAfterACallWithoutItCounts) {
+    EXPECT_TRUE(IsUpdateOverdue(kPlatformName));
+    std::ofstream(lastUpdate_) << GateTexts().recent;
+    EXPECT_FALSE(IsUpdateOverdue(kPlatformName));
+}
+
+// Two writes in quick succession may carry the same stamp (the file system's
+// times step by its clock's tick, or by seconds): the second still counts.
+TEST_F(UpdaterTest, ARewriteWithinTheFileSystemsResolutionCounts) {
+    const GateTexts texts;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::ofstream(lastUpdate_) << texts.recent;
+        EXPECT_FALSE(IsUpdateOverdue(kPlatformName));
+        std::ofstream(lastUpdate_) << texts.overdue;
+        EXPECT_TRUE(IsUpdateOverdue(kPlatformName));
+    }
+}
+
+// A stamp set back by hand to the one the kept time was read at: the answer
+// may lag, but by no more than a second.
+TEST_F(UpdaterTest, AStampSetBackByHandLagsAtMostASecond) {
+    const GateTexts texts;
+    std::ofstream(lastUpdate_) << texts.recent;
+    SetWritten(lastUpdate_, -20);
+    EXPECT_FALSE(IsUpdateOverdue(kPlatformName));
+    std::ofstream(lastUpdate_) << texts.overdue;
+    SetWritten(lastUpdate_, -20);
+    Sleep(1100);
+    EXPECT_TRUE(IsUpdateOverdue(kPlatformName));
+}
+
 TEST_F(UpdaterTest, PromptRequiredUntilTheOptInMarkerExists) {
     JSObject without;
     IsUpdaterPromptRequired(without);
