@@ -38,7 +38,7 @@ SIZES = {
 }
 
 HOST_TARGETS = ("zorhost", "zorActiveX", "bench_floor", "bench_devices")
-BROWSER_TARGETS = ("zorbridge", "zorActiveX", "echo_host")
+BROWSER_TARGETS = ("zorbridge", "zorActiveX", "echo_host", "zorbridge_shipped", "host_floor")
 
 
 @dataclass(frozen=True)
@@ -139,7 +139,8 @@ ROWS = [
         one("create.js")),
     browser_row("browserCall", lambda s: "a page's awaited call through the extension, of %d in a row (floor: "
                 "through the echo host)" % s["BROWSER_CALLS"]),
-    browser_row("hostStart", lambda s: "a fresh page's first call, which starts its host (floor: the echo host's)"),
+    browser_row("hostStart", lambda s: "a fresh page's first call, which starts its host, as shipped: without debug "
+                "information (floor: the echo host's, in the apartment and window every host of the control needs)"),
 ]
 
 
@@ -334,6 +335,8 @@ class BrowserHost:
         self.python = browser_python(build)
         self.options = ["--control", os.path.join(build, "bridge", "zorbridge.exe"),
                         "--floor", os.path.join(build, "extension", "tests", "echo_host.exe"),
+                        "--start-control", os.path.join(build, "bridge", "shipped", "zorbridge.exe"),
+                        "--start-floor", os.path.join(build, "bench", "host_floor", "host_floor.exe"),
                         "--work", os.path.join(work, "browser"), "--calls", str(sizes["BROWSER_CALLS"]),
                         "--starts", str(sizes["HOST_STARTS"])]
         self.work = work
@@ -374,15 +377,23 @@ def main():
     parser = argparse.ArgumentParser(prog="scripts/bench", description=__doc__)
     parser.add_argument("--rounds", type=int, default=7, help="rounds to take the medians of (default 7)")
     parser.add_argument("--tiny", action="store_true", help="tiny sizes: shows every row runs, measures nothing")
+    parser.add_argument("--rows", help="only these rows, by name, separated by commas (default: every row)")
     parser.add_argument("--build", required=True, help=argparse.SUPPRESS)
     parser.add_argument("--log", required=True, help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
     sizes = SIZES["tiny" if args.tiny else "full"]
+    rows = ROWS
+    if args.rows:
+        wanted = args.rows.split(",")
+        unknown = sorted(set(wanted) - {row.name for row in ROWS})
+        if unknown:
+            parser.error("no row named %s" % ", ".join(unknown))
+        rows = [row for row in ROWS if row.name in wanted]
 
-    built = built_rows(ROWS, known_targets(args.build), args.build)
-    ready = [row for row in ROWS if built[row.name]]
+    built = built_rows(rows, known_targets(args.build), args.build)
+    ready = [row for row in rows if built[row.name]]
     needed = sorted({target for row in ready for target in row.targets})
     if needed:
         build_targets(args.build, needed, args.log)
@@ -393,7 +404,7 @@ def main():
 
     print("scripts/bench: %d round%s; per operation the median of each side; ratio control/floor, the median of "
           "the rounds' ratios, spread their lowest–highest" % (args.rounds, "" if args.rounds == 1 else "s"))
-    for line in table_lines(ROWS, built, results, sizes, args.rounds):
+    for line in table_lines(rows, built, results, sizes, args.rounds):
         print(line)
     lost = any(n > 0 for counts in results.lost.values() for n in counts)
     return 1 if results.failures or lost else 0
