@@ -38,7 +38,7 @@ SIZES = {
 }
 
 HOST_TARGETS = ("zorhost", "zorActiveX", "bench_floor", "bench_devices")
-BROWSER_TARGETS = ("zorbridge", "zorActiveX", "echo_host")
+BROWSER_TARGETS = ("zorbridge", "zorActiveX", "echo_host", "zorbridge_shipped", "host_floor")
 
 
 @dataclass(frozen=True)
@@ -141,7 +141,8 @@ ROWS = [
         one("create.js")),
     browser_row("browserCall", lambda s: "a page's awaited call through the extension, of %d in a row (floor: "
                 "through the echo host)" % s["BROWSER_CALLS"]),
-    browser_row("hostStart", lambda s: "a fresh page's first call, which starts its host (floor: the echo host's)"),
+    browser_row("hostStart", lambda s: "a fresh page's first call, which starts its host, as shipped: without debug "
+                "information (floor: the echo host's, in the apartment and window every host of the control needs)"),
 ]
 
 
@@ -336,6 +337,8 @@ class BrowserHost:
         self.python = browser_python(build)
         self.options = ["--control", os.path.join(build, "bridge", "zorbridge.exe"),
                         "--floor", os.path.join(build, "extension", "tests", "echo_host.exe"),
+                        "--start-control", os.path.join(build, "bridge", "shipped", "zorbridge.exe"),
+                        "--start-floor", os.path.join(build, "bench", "host_floor", "host_floor.exe"),
                         "--work", os.path.join(work, "browser"), "--calls", str(sizes["BROWSER_CALLS"]),
                         "--starts", str(sizes["HOST_STARTS"])]
         self.work = work

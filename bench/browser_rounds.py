@@ -3,9 +3,10 @@
 Python that has Selenium: for each side a headless Chromium with the
 extension and its own profile, whose registered host is the real host
 (control) or the bare echo host (floor), one side after the other, the
-control first in even rounds. Prints the driver's lines
-`result ROW control|floor MS`; with --missing, instead, what this machine
-lacks for them, one a line."""
+control first in even rounds; the starts in a browser of their own, whose
+host is the shipped host (control) or the host floor (floor). Prints the
+driver's lines `result ROW control|floor MS`; with --missing, instead, what
+this machine lacks for them, one a line."""
 
 import argparse
 import os
@@ -63,11 +64,19 @@ def per_start(browser, starts):
     return total / starts
 
 
-def measure_side(work, program, calls, starts):
+def measure_side(work, program, start_program, calls, starts):
     browser = bs.Browser(work, program)
     try:
         browser.open("localhost", PAGE)
         per_call = milliseconds(browser.run(CALLS, calls), "browserCall")
+    finally:
+        browser.close()
+    browser = bs.Browser(work + "-start", start_program)
+    try:
+        # A page whose host runs until the first start, as on Windows, where the desktop always is: Wine's
+        # desktop process, which a host's window needs, ends a second after the last window.
+        browser.open("localhost", PAGE)
+        milliseconds(browser.run(FIRST_CALL), "hostStart")
         return per_call, per_start(browser, starts)
     finally:
         browser.close()
@@ -78,6 +87,8 @@ def main():
     parser.add_argument("--missing", action="store_true")
     parser.add_argument("--control", help="zorbridge.exe")
     parser.add_argument("--floor", help="echo_host.exe")
+    parser.add_argument("--start-control", help="the host whose start is timed: zorbridge.exe as shipped")
+    parser.add_argument("--start-floor", help="host_floor.exe")
     parser.add_argument("--work")
     parser.add_argument("--calls", type=int)
     parser.add_argument("--starts", type=int)
@@ -86,12 +97,15 @@ def main():
     if args.missing:
         print("\n".join(missing()))
         return 0
-    if None in (args.control, args.floor, args.work, args.calls, args.starts, args.round):
-        parser.error("--control, --floor, --work, --calls, --starts and --round, or --missing")
-    sides = [("control", args.control), ("floor", args.floor)]
-    for side, program in sides if args.round % 2 == 0 else reversed(sides):
+    if None in (args.control, args.floor, args.start_control, args.start_floor, args.work, args.calls, args.starts,
+                args.round):
+        parser.error("--control, --floor, --start-control, --start-floor, --work, --calls, --starts and --round, "
+                     "or --missing")
+    sides = [("control", args.control, args.start_control), ("floor", args.floor, args.start_floor)]
+    for side, program, start_program in sides if args.round % 2 == 0 else reversed(sides):
         try:
-            per_call, start = measure_side(os.path.join(args.work, side), program, args.calls, args.starts)
+            per_call, start = measure_side(os.path.join(args.work, side), program, start_program, args.calls,
+                                           args.starts)
         except Exception as error:  # the driver shows one line: what went wrong, on which side
             sys.exit("%s: %s: %s" % (side, type(error).__name__, next(iter(str(error).strip().splitlines()), "")))
         print("result browserCall %s %r" % (side, per_call))

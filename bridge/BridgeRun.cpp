@@ -1,6 +1,7 @@
 #include "BridgeRun.h"
 
 #include <windows.h>
+#include <imm.h>
 #include <ole2.h>
 
 #include <memory>
@@ -97,6 +98,10 @@ void Serve(HWND window, InputQueue& queue, PageSession& session, const FrameWrit
 
 int RunBridge(const BridgeOptions& options, const FrameStreams& streams) {
     OleSession ole;
+    // The thread's windows take pointer presses only (the secure display's
+    // pads); the input method its first window would otherwise get costs a
+    // host's start some milliseconds under Wine (it opens the X input method).
+    ImmDisableIME(GetCurrentThreadId());
     DisplayWindow window;
     FrameWriter writer(streams.output);
     const HWND wake = window.Handle();

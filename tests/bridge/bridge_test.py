@@ -617,9 +617,47 @@ def end_of_input(args, machine):
     bridge.finish(close=False)
 
 
+def debug_sections(path):
+    """The names of the PE file's sections that hold debug information."""
+    with open(path, "rb") as f:
+        image = f.read()
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H12xH", image, header + 6)
+    table = header + 24 + optional_size
+    symbols, symbol_count = struct.unpack_from("<II", image, header + 12)
+    strings = symbols + 18 * symbol_count
+    names = []
+    for i in range(count):
+        name = image[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("ascii")
+        # A long name is "/N": at offset N of the string table after the symbols.
+        if name.startswith("/") and symbols:
+            start = strings + int(name[1:])
+            name = image[start:image.index(b"\0", start)].decode("ascii")
+        names.append(name)
+    return [name for name in names if name.startswith(".debug")]
+
+
+def shipped_layout(args, machine):
+    """The host as the packages ship it, started without options as a browser starts it: it takes the control
+    beside it, not the build's, and both are without debug information."""
+    control = os.path.join(args.shipped, "zorActiveX.dll")
+    host = os.path.join(args.shipped, "zorbridge.exe")
+    for binary in (host, control):
+        check_equal(debug_sections(binary), [], "the debug sections of " + binary)
+    shipped = argparse.Namespace(**dict(vars(args), bridge=host))
+    bridge = Bridge(shipped, env={"WINEDEBUG": "+loaddll"})
+    bridge.open()
+    check_equal(bridge.call(1, "getVersion"), "5.0.5", "getVersion")
+    check_equal(bridge.call(2, "tavInit"), {"pluginRetCode": 0, "fnRetCode": 0}, "tavInit")
+    bridge.finish()
+    loaded = re.findall(r'Loaded L"([^"]*zorActiveX\.dll)"', bridge.errors())
+    beside = "Z:" + control.replace("/", "\\")
+    check_equal([path.replace("\\\\", "\\") for path in loaded], [beside], "the controls the host loaded")
+
+
 CASES = [refused_pages, calls_before_open, calls, non_finite_numbers, framing, error_codes, answer_over_limit,
          errors_within_output_limit, agent_events, display_events, display_window, display_closed_by_user,
-         nested_message_loop, end_of_input]
+         nested_message_loop, end_of_input, shipped_layout]
 
 
 def main():
@@ -628,6 +666,7 @@ def main():
     parser.add_argument("--bridge", required=True)
     parser.add_argument("--devices", required=True, help="folder holding the simulated tav.dll and zorMek.dll")
     parser.add_argument("--window-probe", required=True, help="window_probe.exe")
+    parser.add_argument("--shipped", required=True, help="the folder of zorbridge.exe and zorActiveX.dll as shipped")
     parser.add_argument("--prefix", default=os.environ.get("WINEPREFIX"))
     args = parser.parse_args()
     check(args.prefix, "WINEPREFIX is not set")
