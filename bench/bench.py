@@ -223,6 +223,16 @@ def table_lines(rows: Sequence[Row], built: Dict[str, bool], results: Results, s
                       for v, w, a in zip(line, widths, align)).rstrip() for line in lines]
 
 
+def chosen_rows(rows: Sequence[Row], names: Optional[str]) -> Optional[List[Row]]:
+    """The rows named (all when none is), in the table's order; None when a name is no row's."""
+    if not names:
+        return list(rows)
+    wanted = set(names.split(","))
+    if not wanted <= {row.name for row in rows}:
+        return None
+    return [row for row in rows if row.name in wanted]
+
+
 def known_targets(build: str) -> set:
     listing = subprocess.run(["ninja", "-C", build, "-t", "targets", "all"], capture_output=True, text=True,
                              check=True).stdout
@@ -374,15 +384,19 @@ def main():
     parser = argparse.ArgumentParser(prog="scripts/bench", description=__doc__)
     parser.add_argument("--rounds", type=int, default=7, help="rounds to take the medians of (default 7)")
     parser.add_argument("--tiny", action="store_true", help="tiny sizes: shows every row runs, measures nothing")
+    parser.add_argument("--rows", help="comma-separated row names: only these rows run (default: all)")
     parser.add_argument("--build", required=True, help=argparse.SUPPRESS)
     parser.add_argument("--log", required=True, help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
     sizes = SIZES["tiny" if args.tiny else "full"]
+    rows = chosen_rows(ROWS, args.rows)
+    if rows is None:
+        parser.error("--rows: the rows are %s" % ", ".join(row.name for row in ROWS))
 
-    built = built_rows(ROWS, known_targets(args.build), args.build)
-    ready = [row for row in ROWS if built[row.name]]
+    built = built_rows(rows, known_targets(args.build), args.build)
+    ready = [row for row in rows if built[row.name]]
     needed = sorted({target for row in ready for target in row.targets})
     if needed:
         build_targets(args.build, needed, args.log)
@@ -393,7 +407,7 @@ def main():
 
     print("scripts/bench: %d round%s; per operation the median of each side; ratio control/floor, the median of "
           "the rounds' ratios, spread their lowest–highest" % (args.rounds, "" if args.rounds == 1 else "s"))
-    for line in table_lines(ROWS, built, results, sizes, args.rounds):
+    for line in table_lines(rows, built, results, sizes, args.rounds):
         print(line)
     lost = any(n > 0 for counts in results.lost.values() for n in counts)
     return 1 if results.failures or lost else 0
