@@ -2,6 +2,7 @@
 
 #include "FloorDecode.h"
 #include "FloorResult.h"
+#include "WorkingSetPeak.h"
 #include "framework/ComObject.h"
 #include "framework/EntryPointGuard.h"
 
@@ -67,6 +68,16 @@ void FloorControl::Deliver(long number) {
     V_I4(&argument) = number;
     DISPPARAMS params{&argument, nullptr, 1, 0};
     callback->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+STDMETHODIMP FloorControl::resetPeakWorkingSet(double* bytes) {
+    if (bytes == nullptr) return E_POINTER;
+    return ResetPeakWorkingSet(*bytes) ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP FloorControl::peakWorkingSet(double* bytes) {
+    if (bytes == nullptr) return E_POINTER;
+    return PeakWorkingSet(*bytes) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP FloorControl::SetClientSite(IOleClientSite* site) {

@@ -28,6 +28,9 @@ public:
     STDMETHODIMP decode(BSTR b64, LONG* bytes) override;
     STDMETHODIMP decodeToFile(BSTR b64, BSTR path, LONG* bytes) override;
     STDMETHODIMP fireEvents(LONG count, VARIANT* callback) override;
+    // Not a floor's work: the bench's memory column (WorkingSetPeak.h).
+    STDMETHODIMP resetPeakWorkingSet(double* bytes) override;
+    STDMETHODIMP peakWorkingSet(double* bytes) override;
 
     // IOleObject: a client site and in-place activation, nothing more.
     STDMETHODIMP SetClientSite(IOleClientSite* site) override;

@@ -7,10 +7,11 @@ var floorFile = Bench.webapiFolder() + "\\ZOR_applets\\bench-floor.vlet";
 host.removeFile(floorFile);
 Bench.withAgent(function () {
     Bench.expect(plugin.tavInit(), "tavInit");
+    var control = function () { Bench.expect(plugin.tavInstall("F0BE7C4000000001", packageText), "tavInstall"); };
+    var least = function () { floor.decodeToFile(packageText, floorFile); };
     try {
-        Bench.round("tavInstall", Bench.size("INSTALLS"),
-                    function () { Bench.expect(plugin.tavInstall("F0BE7C4000000001", packageText), "tavInstall"); },
-                    function () { floor.decodeToFile(packageText, floorFile); });
+        Bench.round("tavInstall", Bench.size("INSTALLS"), control, least);
+        Bench.peakRise(floor, "tavInstall", Bench.size("PEAKS"), control, least);
     } finally {
         plugin.tavDeInit();
     }
