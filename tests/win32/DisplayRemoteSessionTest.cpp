@@ -62,11 +62,12 @@ std::wstring FrameText(const std::vector<uint8_t>& channel, COLORREF colour, int
     frame.height = kFrameHeight;
     for (int p = 0; p < kFrameWidth * kFrameHeight; ++p) {
         const COLORREF c = p == 0 ? kCorner : colour;
-        frame.rgb.insert(frame.rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        frame.pixels.push_back(uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c));
     }
-    frame.rgb.resize(frame.rgb.size() + pixelBytesOff);
-    return Base64Of(
-        ZorSimDisplay::EncodeRemoteFrame(frame, ZorSimDisplay::StreamKeyFor(channel.data(), channel.size())));
+    std::vector<uint8_t> masked =
+        ZorSimDisplay::EncodeRemoteFrame(frame, ZorSimDisplay::StreamKeyFor(channel.data(), channel.size()));
+    masked.resize(masked.size() + pixelBytesOff);
+    return Base64Of(masked);
 }
 
 // Each text missing when none.
