@@ -130,7 +130,7 @@ def token_files(step):
 ROWS = [
     Row("getVersion", lambda s: "a call answering a string", HOST_TARGETS, one("calls.js")),
     Row("tavGetVersion", lambda s: "a call answering a result, one property read", HOST_TARGETS, one("calls.js")),
-    Row("tavInstall", lambda s: "a package of %d base64 bytes (floor: decoded, written, removed)" % s["PACKAGE"],
+    Row("tavInstall", lambda s: "a package of %d base64 bytes (floor: decoded, written, handed to the agent, removed)" % s["PACKAGE"],
         HOST_TARGETS, one("install.js"), payload=lambda s: s["PACKAGE"]),
     Row("tokenFileNames", lambda s: "per name read, of %d token files (floor: of %d)" % (s["TOKENS"], s["FEW_TOKENS"]),
         HOST_TARGETS, token_runs, token_files("place"), token_files("remove")),

@@ -8,6 +8,7 @@
 
 #include "BenchFloor_h.h"
 #include "EventPoster.h"
+#include "FloorAgent.h"
 #include "FloorWindow.h"
 #include "framework/TypeInfoDispatch.h"
 
@@ -26,7 +27,8 @@ public:
     STDMETHODIMP getVersion(BSTR* version) override;
     STDMETHODIMP getResult(VARIANT* result) override;
     STDMETHODIMP decode(BSTR b64, LONG* bytes) override;
-    STDMETHODIMP decodeToFile(BSTR b64, BSTR path, LONG* bytes) override;
+    // Decoded, written to path, handed to the agent the control loaded, removed.
+    STDMETHODIMP installPackage(BSTR b64, BSTR path, LONG* status) override;
     STDMETHODIMP fireEvents(LONG count, VARIANT* callback) override;
     // Not a floor's work: the bench's memory column (WorkingSetPeak.h).
     STDMETHODIMP resetPeakWorkingSet(double* bytes) override;
@@ -58,6 +60,7 @@ public:
 private:
     Microsoft::WRL::ComPtr<IOleClientSite> site_;
     Microsoft::WRL::ComPtr<IDispatch> callback_;
+    FloorAgent agent_;
     // Declared after the window: the poster's thread ends before the window goes.
     FloorWindow window_;
     EventPoster poster_;
