@@ -33,8 +33,8 @@ bool SetPeakBack() {
     std::wstring pid;
     if (!UnixPid(pid)) return false;
     const std::wstring path = L"Z:\\proc\\" + pid + L"\\clear_refs";
-    const OrvexWebAPI::UniqueFile file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    const OrvexWebAPI::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return false;
     DWORD written = 0;
     return WriteFile(file.get(), "5", 1, &written, nullptr) && written == 1;

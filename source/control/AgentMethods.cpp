@@ -131,7 +131,8 @@ STDMETHODIMP CzorPlugin::tavGetVersion(VARIANT* result) {
 }
 
 STDMETHODIMP CzorPlugin::tavInstall(BSTR appName, BSTR srcFile, VARIANT* result) {
-    return RunResultMethod(result, [&](JSObject& r) { agent_.Install(ArgText(appName).get(), BstrToAnsi(srcFile), r); });
+    return RunResultMethod(result,
+                           [&](JSObject& r) { agent_.Install(ArgText(appName).get(), BstrToAnsi(srcFile), r); });
 }
 
 STDMETHODIMP CzorPlugin::tavUninstall(BSTR appName, VARIANT* result) {

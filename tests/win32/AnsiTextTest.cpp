@@ -48,7 +48,7 @@ TEST(AnsiText, EveryTextConvertsAsThePlatformConvertsIt) {
         {"Latin letters", L"caf\u00e9 na\u00efve"},
         {"a letter with a look-alike", L"\u0101"},
         {"the euro sign", L"A\u20acB"},
-        {"an unpaired surrogate", std::wstring(L"a\xd800" L"b")},
+        {"an unpaired surrogate", std::wstring{L'a', static_cast<wchar_t>(0xD800), L'b'}},
         {"a character no code page of Europe has", L"\u4e2d"},
         {"a zero inside", std::wstring(L"ab\0cd", 5)},
         {"a zero first", std::wstring(L"\0ab", 3)},
