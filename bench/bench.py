@@ -31,10 +31,10 @@ PAGE_TIMEOUT_S = 900
 SIZES = {
     "full": {"CALLS": 2000, "PACKAGE": 1000000, "INSTALLS": 10, "TOKENS": 10000, "FEW_TOKENS": 1000,
              "LISTINGS": 3, "EVENTS": 10000, "FRAME": 600000, "FRAMES": 5, "CONTROLS": 30, "BROWSER_CALLS": 1000,
-             "HOST_STARTS": 10},
+             "HOST_STARTS": 10, "PEAKS": 3},
     "tiny": {"CALLS": 3, "PACKAGE": 4000, "INSTALLS": 1, "TOKENS": 20, "FEW_TOKENS": 2,
              "LISTINGS": 1, "EVENTS": 20, "FRAME": 3000, "FRAMES": 1, "CONTROLS": 1, "BROWSER_CALLS": 3,
-             "HOST_STARTS": 1},
+             "HOST_STARTS": 1, "PEAKS": 1},
 }
 
 HOST_TARGETS = ("zorhost", "zorActiveX", "bench_floor", "bench_devices")
@@ -64,7 +64,8 @@ class Row:
     """A line of the table. `runs` gives a round's page runs in order (pages
     report rows by name, so rows may share a run); `setup` and `cleanup` run
     once around all rounds. `missing` names what the row needs beyond its
-    targets that the machine lacks."""
+    targets that the machine lacks. A row with a `payload` (its bytes) has
+    its peak extra working set shown as a multiple of them."""
     name: str
     work: Callable[[Dict[str, int]], str]
     targets: Tuple[str, ...]
@@ -72,6 +73,7 @@ class Row:
     setup: Callable[[Dict[str, int]], List[Run]] = lambda sizes: []
     cleanup: Callable[[Dict[str, int]], List[Run]] = lambda sizes: []
     missing: Callable[[str], List[str]] = lambda build: []
+    payload: Optional[Callable[[Dict[str, int]], int]] = None
 
 
 def one(page, **extra):
@@ -129,14 +131,14 @@ ROWS = [
     Row("getVersion", lambda s: "a call answering a string", HOST_TARGETS, one("calls.js")),
     Row("tavGetVersion", lambda s: "a call answering a result, one property read (floor: after the update gate "
         "reads the last-update file, opened on each call)", HOST_TARGETS, one("calls.js")),
-    Row("tavInstall", lambda s: "a package of %d base64 bytes (floor: decoded, written, removed)" % s["PACKAGE"],
-        HOST_TARGETS, one("install.js")),
+    Row("tavInstall", lambda s: "a package of %d base64 bytes (floor: decoded, written, handed to the agent, "
+        "removed)" % s["PACKAGE"], HOST_TARGETS, one("install.js"), payload=lambda s: s["PACKAGE"]),
     Row("tokenFileNames", lambda s: "per name read, of %d token files (floor: of %d)" % (s["TOKENS"], s["FEW_TOKENS"]),
         HOST_TARGETS, token_runs, token_files("place"), token_files("remove")),
     Row("agentEvents", lambda s: "per event delivered, of %d (floor: posted one by one, with the four debug lines "
         "each event is due)" % s["EVENTS"], HOST_TARGETS, one("events.js")),
     Row("mekSubmitFrame", lambda s: "a frame of %d base64 bytes (floor: decoded)" % s["FRAME"], HOST_TARGETS,
-        one("frame.js", includes=(REMOTE_SUPPORT,))),
+        one("frame.js", includes=(REMOTE_SUPPORT,)), payload=lambda s: s["FRAME"]),
     Row("createControl", lambda s: "created and sited until its first call answers", HOST_TARGETS,
         one("create.js")),
     browser_row("browserCall", lambda s: "a page's awaited call through the extension, of %d in a row (floor: "
@@ -152,6 +154,7 @@ class Results:
     def __init__(self):
         self.times: Dict[Tuple[str, str], List[float]] = {}
         self.lost: Dict[Tuple[str, str], List[int]] = {}
+        self.memory: Dict[Tuple[str, str], List[float]] = {}
         self.failures: Dict[str, str] = {}
 
     def read(self, output: str):
@@ -161,6 +164,8 @@ class Results:
                 self.times.setdefault((fields[1], fields[2]), []).append(float(fields[3]))
             elif len(fields) == 4 and fields[0] == "lost":
                 self.lost.setdefault((fields[1], fields[2]), []).append(int(fields[3]))
+            elif len(fields) == 4 and fields[0] == "memory":
+                self.memory.setdefault((fields[1], fields[2]), []).append(float(fields[3]))
 
     def fail(self, rows: Sequence[str], why: str):
         for row in rows:
@@ -199,6 +204,16 @@ def format_time(ms: float) -> str:
     return "%s ns" % significant(ms / 1e-6)
 
 
+def peak_rise_text(row: Row, results: Results, sizes: Dict[str, int]) -> str:
+    """The median over the rounds of each side's peak extra working set, as a
+    multiple of the row's payload; nothing for a row without both."""
+    rises = [results.memory.get((row.name, side)) for side in ("control", "floor")]
+    if row.payload is None or not all(rises):
+        return ""
+    control, floor = (statistics.median(r) / row.payload(sizes) for r in rises)
+    return "; peak extra working set %s× the payload (floor %s×)" % (significant(control), significant(floor))
+
+
 def table_lines(rows: Sequence[Row], built: Dict[str, bool], results: Results, sizes: Dict[str, int],
                 rounds: int) -> List[str]:
     header = ("row", "control/op", "floor/op", "ratio", "spread", "one operation")
@@ -218,12 +233,23 @@ def table_lines(rows: Sequence[Row], built: Dict[str, bool], results: Results, s
         lost = [sum(results.lost.get((row.name, side), [])) for side in ("control", "floor")]
         if (row.name, "control") in results.lost:
             work += "; lost %d (floor %d)" % tuple(lost)
+        work += peak_rise_text(row, results, sizes)
         lines.append((row.name, format_time(s.control_ms), format_time(s.floor_ms), significant(s.ratio),
                       "%s–%s" % (significant(s.lowest), significant(s.highest)), work))
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     align = ["<", ">", ">", ">", ">", "<"]
     return ["  ".join("%-*s" % (w, v) if a == "<" else "%*s" % (w, v)
                       for v, w, a in zip(line, widths, align)).rstrip() for line in lines]
+
+
+def chosen_rows(rows: Sequence[Row], names: Optional[str]) -> Optional[List[Row]]:
+    """The rows named (all when none is), in the table's order; None when a name is no row's."""
+    if not names:
+        return list(rows)
+    wanted = set(names.split(","))
+    if not wanted <= {row.name for row in rows}:
+        return None
+    return [row for row in rows if row.name in wanted]
 
 
 def known_targets(build: str) -> set:
@@ -321,7 +347,10 @@ class PageHost:
         self.work = work
 
     def run(self, run: PageRun, round_: int) -> Tuple[bool, str]:
-        command = ["wine", self.host, "--include", os.path.join(PAGES, "bench_support.js")]
+        # The page host keeps the shell's pid through each exec, so the floor
+        # learns the Linux pid whose peak working set it sets back.
+        command = ["sh", "-c", 'export ZOR_BENCH_UNIX_PID=$$; exec "$@"', "sh",
+                   "wine", self.host, "--include", os.path.join(PAGES, "bench_support.js")]
         for include in run.includes:
             command += ["--include", include]
         if run.url:
@@ -375,16 +404,6 @@ def measure(rows: Sequence[Row], sizes: Dict[str, int], rounds: int, hosts: Dict
     return results
 
 
-def chosen_rows(parser: argparse.ArgumentParser, names: Optional[str]) -> List[Row]:
-    if names is None:
-        return list(ROWS)
-    wanted = [name for name in names.split(",") if name]
-    unknown = sorted(set(wanted) - {row.name for row in ROWS})
-    if unknown or not wanted:
-        parser.error("--rows: no row %s" % ", ".join(unknown or ["named"]))
-    return [row for row in ROWS if row.name in wanted]
-
-
 def main():
     parser = argparse.ArgumentParser(prog="scripts/bench", description=__doc__)
     parser.add_argument("--rounds", type=int, default=7, help="rounds to take the medians of (default 7)")
@@ -396,7 +415,9 @@ def main():
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
     sizes = SIZES["tiny" if args.tiny else "full"]
-    rows = chosen_rows(parser, args.rows)
+    rows = chosen_rows(ROWS, args.rows)
+    if rows is None:
+        parser.error("--rows: the rows are %s" % ", ".join(row.name for row in ROWS))
 
     built = built_rows(rows, known_targets(args.build), args.build)
     ready = [row for row in rows if built[row.name]]

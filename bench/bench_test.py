@@ -62,6 +62,28 @@ class TableTest(unittest.TestCase):
         self.assertEqual(line_of(lines, "b").split()[1:], ["failed", "b.js:", "status", "1:", "boom"])
 
 
+class RowChoiceTest(unittest.TestCase):
+    def test_named_rows_run_in_the_tables_order_and_an_unknown_name_is_refused(self):
+        rows = [row("a"), row("b"), row("c")]
+        cases = [(None, ["a", "b", "c"]), ("", ["a", "b", "c"]), ("c,a", ["a", "c"]), ("b", ["b"]), ("a,x", None)]
+        for names, chosen in cases:
+            got = bench.chosen_rows(rows, names)
+            self.assertEqual(None if got is None else [r.name for r in got], chosen, names)
+
+
+class PeakRiseTest(unittest.TestCase):
+    def test_the_median_rise_of_each_side_as_a_multiple_of_the_payload(self):
+        results = bench.Results()
+        results.read("memory p control 2000\nmemory p floor 3000\nmemory p control 2600\nmemory p floor 3000\n"
+                     "memory p control 2500\nmemory p floor 4000\nmemory q control 1\n")
+        payload = bench.Row("p", lambda sizes: "", ("t",), bench.one("x.js"), payload=lambda sizes: 1000)
+        self.assertEqual(bench.peak_rise_text(payload, results, SIZES),
+                         "; peak extra working set 2.50× the payload (floor 3.00×)")
+        for without in (row("p"), bench.Row("q", lambda sizes: "", ("t",), bench.one("x.js"),
+                                            payload=lambda sizes: 1000)):
+            self.assertEqual(bench.peak_rise_text(without, results, SIZES), "")
+
+
 class BrowserRowsTest(unittest.TestCase):
     """The browser rows run where the build's Python has Selenium and the
     machine Chromium and its driver; elsewhere they say not built yet."""

@@ -4,6 +4,7 @@
 #include "FloorEventLog.h"
 #include "FloorResult.h"
 #include "FloorUpdateGate.h"
+#include "WorkingSetPeak.h"
 #include "framework/ComObject.h"
 #include "framework/EntryPointGuard.h"
 
@@ -45,13 +46,20 @@ STDMETHODIMP FloorControl::decode(BSTR b64, LONG* bytes) {
     return GuardEntryPoint([&] { *bytes = static_cast<LONG>(DecodeBase64(b64).size()); });
 }
 
-STDMETHODIMP FloorControl::decodeToFile(BSTR b64, BSTR path, LONG* bytes) {
-    if (bytes == nullptr) return E_POINTER;
+STDMETHODIMP FloorControl::installPackage(BSTR b64, BSTR path, LONG* status) {
+    if (status == nullptr) return E_POINTER;
     if (SysStringLen(path) == 0) return E_INVALIDARG;
     return GuardEntryPoint([&]() -> HRESULT {
         const std::vector<char> decoded = DecodeBase64(b64);
-        if (!WriteNewFileAndRemove(path, decoded)) return HRESULT_FROM_WIN32(GetLastError());
-        *bytes = static_cast<LONG>(decoded.size());
+        bool agentFound = false;
+        TavStatus installed = 0;
+        const bool done = WriteNewFileAndRemove(path, decoded, [&] {
+            agentFound = agent_.Install("bench-floor", path, installed);
+            return agentFound;
+        });
+        if (!agentFound) return E_UNEXPECTED;
+        if (!done) return HRESULT_FROM_WIN32(GetLastError());
+        *status = installed;
         return S_OK;
     });
 }
@@ -76,6 +84,16 @@ void FloorControl::Deliver(long number) {
     LogEventLine(kDeliveryEntered);
     callback->Invoke(DISPID_VALUE, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
     LogEventLine(kDeliveryLeft);
+}
+
+STDMETHODIMP FloorControl::resetPeakWorkingSet(double* bytes) {
+    if (bytes == nullptr) return E_POINTER;
+    return ResetPeakWorkingSet(*bytes) ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP FloorControl::peakWorkingSet(double* bytes) {
+    if (bytes == nullptr) return E_POINTER;
+    return PeakWorkingSet(*bytes) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP FloorControl::SetClientSite(IOleClientSite* site) {

@@ -8,6 +8,7 @@
 
 #include "BenchFloor_h.h"
 #include "EventPoster.h"
+#include "FloorAgent.h"
 #include "FloorWindow.h"
 #include "framework/TypeInfoDispatch.h"
 
@@ -28,8 +29,12 @@ public:
     // while the last update is overdue, else 0.
     STDMETHODIMP getGatedResult(VARIANT* result) override;
     STDMETHODIMP decode(BSTR b64, LONG* bytes) override;
-    STDMETHODIMP decodeToFile(BSTR b64, BSTR path, LONG* bytes) override;
+    // Decoded, written to path, handed to the agent the control loaded, removed.
+    STDMETHODIMP installPackage(BSTR b64, BSTR path, LONG* status) override;
     STDMETHODIMP fireEvents(LONG count, VARIANT* callback) override;
+    // Not a floor's work: the bench's memory column (WorkingSetPeak.h).
+    STDMETHODIMP resetPeakWorkingSet(double* bytes) override;
+    STDMETHODIMP peakWorkingSet(double* bytes) override;
 
     // IOleObject: a client site and in-place activation, nothing more.
     STDMETHODIMP SetClientSite(IOleClientSite* site) override;
@@ -57,6 +62,7 @@ public:
 private:
     Microsoft::WRL::ComPtr<IOleClientSite> site_;
     Microsoft::WRL::ComPtr<IDispatch> callback_;
+    FloorAgent agent_;
     // Declared after the window: the poster's thread ends before the window goes.
     FloorWindow window_;
     EventPoster poster_;

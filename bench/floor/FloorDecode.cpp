@@ -23,7 +23,7 @@ std::vector<char> DecodeBase64(BSTR text) {
     return bytes;
 }
 
-bool WriteNewFileAndRemove(const wchar_t* path, const std::vector<char>& bytes) {
+bool WriteNewFileAndRemove(const wchar_t* path, const std::vector<char>& bytes, const std::function<bool()>& use) {
     bool written = false;
     {
         const UniqueFile file(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -32,5 +32,6 @@ bool WriteNewFileAndRemove(const wchar_t* path, const std::vector<char>& bytes) 
         written = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
                   done == bytes.size();
     }
-    return DeleteFileW(path) && written;
+    const bool used = written && use();
+    return DeleteFileW(path) && used;
 }

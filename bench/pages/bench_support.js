@@ -2,6 +2,7 @@
 // round, the floor DLL), timing, and the lines the driver reads:
 //   result ROW control|floor MS   milliseconds per operation
 //   lost ROW control|floor N      events that never reached the page
+//   memory ROW control|floor B    bytes the peak working set rose by
 
 var Bench = (function () {
     function setting(name) {
@@ -20,23 +21,49 @@ var Bench = (function () {
         return (host.clock() - start) / times;
     }
 
+    // The two sides one after the other, the control first in even rounds
+    // and the floor first in odd ones; each side's function answers what
+    // `each` is given with the side's name.
+    function inTurn(control, floor, each) {
+        var first = Number(setting("ZOR_BENCH_ROUND")) % 2 == 0;
+        var order = first ? [["control", control], ["floor", floor]] : [["floor", floor], ["control", control]];
+        for (var i = 0; i < 2; ++i) each(order[i][0], order[i][1]());
+    }
+
+    // The most the process's peak working set rose over one run of fn, of
+    // `times`: the meter (the floor) sets the peak back before each run.
+    function mostPeakRise(meter, times, fn) {
+        var most = 0;
+        for (var i = 0; i < times; ++i) {
+            var base = meter.resetPeakWorkingSet();
+            fn();
+            most = Math.max(most, meter.peakWorkingSet() - base);
+        }
+        return most;
+    }
+
     return {
         size: function (name) { return Number(setting("ZOR_BENCH_" + name)); },
         webapiFolder: webapiFolder,
         floor: function () { return host.createControl(setting("ZOR_BENCH_FLOOR")); },
         report: function (row, side, ms) { host.log("result", row, side, ms); },
         lost: function (row, side, count) { host.log("lost", row, side, count); },
-        // The two sides of a round one after the other, the control first in
-        // even rounds and the floor first in odd ones; each side is a function
-        // answering its milliseconds per operation.
+        // The two sides of a round, each a function answering its
+        // milliseconds per operation.
         sides: function (row, control, floor) {
-            var first = Number(setting("ZOR_BENCH_ROUND")) % 2 == 0;
-            var order = first ? [["control", control], ["floor", floor]] : [["floor", floor], ["control", control]];
-            for (var i = 0; i < 2; ++i) this.report(row, order[i][0], order[i][1]());
+            var bench = this;
+            inTurn(control, floor, function (side, ms) { bench.report(row, side, ms); });
         },
         // The common case: `times` runs of each side's function.
         round: function (row, times, control, floor) {
             this.sides(row, function () { return perRun(times, control); }, function () { return perRun(times, floor); });
+        },
+        // Each side's peak extra working set over `times` runs of its
+        // function, taken apart from the timed runs.
+        peakRise: function (meter, row, times, control, floor) {
+            inTurn(function () { return mostPeakRise(meter, times, control); },
+                   function () { return mostPeakRise(meter, times, floor); },
+                   function (side, bytes) { host.log("memory", row, side, bytes); });
         },
         // The agent is called only while the updater's last run is recent:
         // its file, fresh for body, is put back afterwards.

@@ -33,9 +33,10 @@ Bench.expect(plugin.mekProcessRemoteMekMessage(Remote.base64(identifier), 1, Rem
                                                "", Remote.frame(2, 2, function () { return colour; }, key), "{0,0}",
                                                "{2,2}"), "mekProcessRemoteMekMessage");
 var frame = frameText(key);
-Bench.round("mekSubmitFrame", Bench.size("FRAMES"),
-            function () { Bench.expect(plugin.mekSubmitFrame(1, "{0,0}", frame), "mekSubmitFrame"); },
-            function () { floor.decode(frame); });
+var control = function () { Bench.expect(plugin.mekSubmitFrame(1, "{0,0}", frame), "mekSubmitFrame"); };
+var least = function () { floor.decode(frame); };
+Bench.round("mekSubmitFrame", Bench.size("FRAMES"), control, least);
+Bench.peakRise(floor, "mekSubmitFrame", Bench.size("PEAKS"), control, least);
 plugin.mekCloseSession();
 plugin.mekDeInit();
 host.releaseControl(floor);

@@ -1,5 +1,6 @@
 // An applet package handed to the agent, against decoding the same base64
-// text and writing (and removing) a file in the same folder.
+// text, writing a file in the same folder, handing it to the same agent and
+// removing it.
 var floor = Bench.floor();
 var packageText = Bench.repeated("QUJD", Bench.size("PACKAGE") / 4);
 var floorFile = Bench.webapiFolder() + "\\ZOR_applets\\bench-floor.vlet";
@@ -7,10 +8,13 @@ var floorFile = Bench.webapiFolder() + "\\ZOR_applets\\bench-floor.vlet";
 host.removeFile(floorFile);
 Bench.withAgent(function () {
     Bench.expect(plugin.tavInit(), "tavInit");
+    var control = function () { Bench.expect(plugin.tavInstall("F0BE7C4000000001", packageText), "tavInstall"); };
+    var least = function () {
+        if (floor.installPackage(packageText, floorFile) !== 0) throw new Error("the floor's install failed");
+    };
     try {
-        Bench.round("tavInstall", Bench.size("INSTALLS"),
-                    function () { Bench.expect(plugin.tavInstall("F0BE7C4000000001", packageText), "tavInstall"); },
-                    function () { floor.decodeToFile(packageText, floorFile); });
+        Bench.round("tavInstall", Bench.size("INSTALLS"), control, least);
+        Bench.peakRise(floor, "tavInstall", Bench.size("PEAKS"), control, least);
     } finally {
         plugin.tavDeInit();
     }

@@ -13,6 +13,8 @@ class LogoBitmap {
 public:
     // rgb: width x height pixels of red, green, blue, row by row from the top.
     LogoBitmap(const std::vector<uint8_t>& rgb, uint16_t width, uint16_t height);
+    // pixels: width x height of 0x00RRGGBB, row by row from the top, taken over.
+    LogoBitmap(std::vector<uint32_t> pixels, uint16_t width, uint16_t height);
     // Its top left pixel at x, y, within the device context's clipping.
     void Draw(HDC dc, int32_t x, int32_t y) const;
 

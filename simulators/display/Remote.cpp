@@ -2,6 +2,7 @@
 // frame, kept per session, and the frames it unmasks and draws.
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "Device.h"
 #include "Drawing.h"
@@ -42,12 +43,13 @@ MekStatus Answer(const std::vector<uint8_t>& bytes, uint32_t* replyLength, uint8
 
 // The frame as the image the session shows: its pixels drawn as a logo
 // covering the whole image.
-ShownImage ImageOf(uint32_t imageId, const uint16_t* position, const RemoteFrame& frame) {
+ShownImage ImageOf(uint32_t imageId, const uint16_t* position, RemoteFrame&& frame) {
     ShownImage image;
     image.fields.imageId = imageId;
     image.fields.imageSize = {frame.width, frame.height};
     image.fields.logoSize = {frame.width, frame.height};
-    if (!frame.rgb.empty()) image.logo = std::make_shared<const LogoBitmap>(frame.rgb, frame.width, frame.height);
+    if (!frame.pixels.empty())
+        image.logo = std::make_shared<const LogoBitmap>(std::move(frame.pixels), frame.width, frame.height);
     const int32_t left = position[0], top = position[1];
     image.area = {left, top, left + frame.width, top + frame.height};
     return image;
@@ -106,7 +108,7 @@ extern "C" MekStatus MEK_API MEKSubmitFrame(uint32_t session, uint32_t imageId, 
         RemoteFrame decoded;
         if (!DecodeRemoteFrame(frame, frameLength, shown.streamKey, decoded)) return kMalformedFrame;
         if (shown.image) EraseImage(shown.window, shown.image->area);
-        shown.image = ImageOf(imageId, position, decoded);
+        shown.image = ImageOf(imageId, position, std::move(decoded));
         window = shown.window;
         drawn = *shown.image;
         return kMekOk;

@@ -9,13 +9,19 @@ namespace {
 uint64_t PixelBytes(uint16_t width, uint16_t height) { return uint64_t{width} * height * 3; }
 
 // A running key index: a division per byte costs more than the rest of a frame's unmasking.
-void Mask(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& key) {
-    size_t k = 0;
-    for (uint8_t& byte : bytes) {
-        byte ^= key[k];
-        if (++k == key.size()) k = 0;
+class KeyStream {
+public:
+    explicit KeyStream(const std::vector<uint8_t>& key) : key_(key) {}
+    uint8_t Unmask(uint8_t byte) {
+        const uint8_t plain = byte ^ key_[k_];
+        if (++k_ == key_.size()) k_ = 0;
+        return plain;
     }
-}
+
+private:
+    const std::vector<uint8_t>& key_;
+    size_t k_ = 0;
+};
 
 }  // namespace
 
@@ -32,18 +38,19 @@ std::vector<uint8_t> StreamKeyFor(const uint8_t* channelFrame, size_t length) {
 
 bool DecodeRemoteFrame(const uint8_t* bytes, size_t length, const std::vector<uint8_t>& key, RemoteFrame& frame) {
     if (bytes == nullptr || key.empty() || length < kFrameHeaderSize) return false;
-    std::vector<uint8_t> plain(bytes, bytes + length);
-    Mask(plain, key);
+    KeyStream stream(key);
+    uint8_t header[kFrameHeaderSize];
+    for (size_t j = 0; j < kFrameHeaderSize; ++j) header[j] = stream.Unmask(bytes[j]);
     RemoteFrame read;
-    read.width = static_cast<uint16_t>(plain[0] | plain[1] << 8);
-    read.height = static_cast<uint16_t>(plain[2] | plain[3] << 8);
+    read.width = static_cast<uint16_t>(header[0] | header[1] << 8);
+    read.height = static_cast<uint16_t>(header[2] | header[3] << 8);
     if (length - kFrameHeaderSize != PixelBytes(read.width, read.height)) return false;
-    read.rgb.resize(length - kFrameHeaderSize);
-    for (size_t p = 0; p + 2 < read.rgb.size(); p += 3) {
-        const uint8_t* bgr = &plain[kFrameHeaderSize + p];
-        read.rgb[p] = bgr[2];
-        read.rgb[p + 1] = bgr[1];
-        read.rgb[p + 2] = bgr[0];
+    read.pixels.resize(size_t{read.width} * read.height);
+    const uint8_t* bgr = bytes + kFrameHeaderSize;
+    for (uint32_t& pixel : read.pixels) {
+        const uint32_t blue = stream.Unmask(bgr[0]), green = stream.Unmask(bgr[1]), red = stream.Unmask(bgr[2]);
+        pixel = red << 16 | green << 8 | blue;
+        bgr += 3;
     }
     frame = std::move(read);
     return true;
@@ -52,12 +59,14 @@ bool DecodeRemoteFrame(const uint8_t* bytes, size_t length, const std::vector<ui
 std::vector<uint8_t> EncodeRemoteFrame(const RemoteFrame& frame, const std::vector<uint8_t>& key) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(frame.width), static_cast<uint8_t>(frame.width >> 8),
                                   static_cast<uint8_t>(frame.height), static_cast<uint8_t>(frame.height >> 8)};
-    for (size_t p = 0; p + 2 < frame.rgb.size(); p += 3) {
-        bytes.push_back(frame.rgb[p + 2]);
-        bytes.push_back(frame.rgb[p + 1]);
-        bytes.push_back(frame.rgb[p]);
+    for (const uint32_t pixel : frame.pixels) {
+        bytes.push_back(static_cast<uint8_t>(pixel));
+        bytes.push_back(static_cast<uint8_t>(pixel >> 8));
+        bytes.push_back(static_cast<uint8_t>(pixel >> 16));
     }
-    if (!key.empty()) Mask(bytes, key);
+    if (key.empty()) return bytes;
+    KeyStream stream(key);
+    for (uint8_t& byte : bytes) byte = stream.Unmask(byte);
     return bytes;
 }
 

@@ -22,13 +22,15 @@ std::vector<uint8_t> StreamKeyFor(const uint8_t* channelFrame, size_t length);
 struct RemoteFrame {
     uint16_t width = 0;
     uint16_t height = 0;
-    std::vector<uint8_t> rgb;  // red, green, blue per pixel
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, as the device draws them
 };
 
 // Byte j of the frame is masked with key[j % key length]. False when the key
-// is empty or the pixel bytes are not exactly width x height x 3.
+// is empty or the pixel bytes are not exactly width x height x 3. One pass
+// from the masked bytes to the pixels: a frame is the largest thing the
+// device takes, so it keeps no copy of its bytes on the way.
 bool DecodeRemoteFrame(const uint8_t* bytes, size_t length, const std::vector<uint8_t>& key, RemoteFrame& frame);
-// The masked bytes of `frame` (its rgb must hold width x height pixels).
+// The masked bytes of `frame` (its pixels must number width x height).
 std::vector<uint8_t> EncodeRemoteFrame(const RemoteFrame& frame, const std::vector<uint8_t>& key);
 
 }  // namespace ZorSimDisplay

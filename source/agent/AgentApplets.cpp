@@ -3,6 +3,7 @@
 
 #include "agent/AgentCallFrame.h"
 #include "agent/AppletPackages.h"
+#include "script/Base64.h"
 
 namespace OrvexWebAPI {
 
@@ -12,16 +13,18 @@ constexpr AgentOperation kUninstall{"Uninstall", kCatchAllOnly};
 constexpr size_t kMaxAppletIdBytes = 512;
 constexpr size_t kMaxPackageTextBytes = 1000000;
 
-bool AcceptedInputs(const char* appletId, size_t packageTextLength) {
+bool AcceptedInputs(const char* appletId, const std::string& packageText) {
     return appletId != nullptr && std::strlen(appletId) <= kMaxAppletIdBytes &&
-           packageTextLength <= kMaxPackageTextBytes;
+           packageText.size() <= kMaxPackageTextBytes;
 }
 
-void InstallGivenPackage(TAV_InstallFn install, bool fallbackLibrary, const char* appletId, const char* packageText,
-                         size_t packageTextLength, JSObject& result) {
+// The package is decoded over its own text: a second buffer of its size
+// would be the largest thing the install holds.
+void InstallGivenPackage(TAV_InstallFn install, bool fallbackLibrary, const char* appletId, std::string& packageText,
+                         JSObject& result) {
     result.Property(kPluginRetCode) = JSObject(RetCode::Success);
-    const InputBytes bytes(packageText, packageTextLength);
-    const TemporaryPackage package(bytes.data(), bytes.size(), fallbackLibrary);
+    const size_t size = DecodeBase64InPlace(&packageText[0], packageText.size());
+    const TemporaryPackage package(reinterpret_cast<const uint8_t*>(packageText.data()), size, fallbackLibrary);
     WriteStatus(result, install(appletId, package.Path().c_str()));
 }
 
@@ -42,17 +45,16 @@ void InstallShippedOath(TAV_InstallFn install, bool fallbackLibrary, const char*
 }  // namespace
 
 // The inputs are checked before the gate: a refused input answers 12 whatever the agent's state.
-void CZORPluginTAV::Install(const char* appletId, const char* packageText, size_t packageTextLength,
-                            JSObject& result) const {
+void CZORPluginTAV::Install(const char* appletId, std::string packageText, JSObject& result) const {
     const TAV_InstallFn install = exports_.TAV_Install ? exports_.TAV_Install : exports_.TAV_InstallOTPS;
     AgentFrame::WritePresets(result);
     AgentFrame::LogEntry(LoggingEnabled(), kInstall);
-    if (!AcceptedInputs(appletId, packageTextLength)) {
+    if (!AcceptedInputs(appletId, packageText)) {
         AgentFrame::WriteVerdict(result, RetCode::InvalidArgument);
     } else if (CheckAgentEntry(install, result)) {
         AgentFrame::RunGuarded(kInstall.guards, result, [&](JSObject& r) {
-            if (packageText != nullptr && packageTextLength > 0) {
-                InstallGivenPackage(install, UsesFallbackLibrary(), appletId, packageText, packageTextLength, r);
+            if (!packageText.empty()) {
+                InstallGivenPackage(install, UsesFallbackLibrary(), appletId, packageText, r);
             } else {
                 InstallShippedOath(install, UsesFallbackLibrary(), appletId, r);
             }

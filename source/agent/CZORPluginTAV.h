@@ -75,9 +75,9 @@ public:
     // appName may be null; it is passed on as it is.
     void GetCaps(const char* appName, int32_t type, int32_t expectedLength, JSObject& result) const;
     void DoFWUpdate(JSObject& result) const;
-    // Installs the applet from packageText (base64, packageTextLength bytes)
-    // or, when there is none, the shipped OATH package for its identifier.
-    void Install(const char* appletId, const char* packageText, size_t packageTextLength, JSObject& result) const;
+    // Installs the applet from packageText (base64; empty: none) or, when
+    // there is none, the shipped OATH package for its identifier.
+    void Install(const char* appletId, std::string packageText, JSObject& result) const;
     // appletId may be null; it is passed on as it is.
     void Uninstall(const char* appletId, JSObject& result) const;
 

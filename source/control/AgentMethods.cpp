@@ -8,6 +8,7 @@
 #include "control/PageOrigin.h"
 #include "control/TokenBinding.h"
 #include "control/zorPlugin.h"
+#include "script/AnsiText.h"
 
 namespace OrvexWebAPI {
 
@@ -130,10 +131,8 @@ STDMETHODIMP CzorPlugin::tavGetVersion(VARIANT* result) {
 }
 
 STDMETHODIMP CzorPlugin::tavInstall(BSTR appName, BSTR srcFile, VARIANT* result) {
-    return RunResultMethod(result, [&](JSObject& r) {
-        const ArgText package(srcFile);
-        agent_.Install(ArgText(appName).get(), package.get(), package.str().size(), r);
-    });
+    return RunResultMethod(result,
+                           [&](JSObject& r) { agent_.Install(ArgText(appName).get(), BstrToAnsi(srcFile), r); });
 }
 
 STDMETHODIMP CzorPlugin::tavUninstall(BSTR appName, VARIANT* result) {

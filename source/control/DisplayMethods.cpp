@@ -1,6 +1,7 @@
 // Scriptable methods that drive the secure display.
 #include "control/MethodFrame.h"
 #include "control/zorPlugin.h"
+#include "script/AnsiText.h"
 
 namespace OrvexWebAPI {
 
@@ -37,8 +38,8 @@ STDMETHODIMP CzorPlugin::mekClearButton(VARIANT* result) {
 STDMETHODIMP CzorPlugin::mekSubmitFrame(LONG ImageId, BSTR FramePosition, BSTR FrameBuffer, VARIANT* result) {
     return RunResultMethod(result, [&](JSObject& out) {
         if (FramePosition == nullptr || FrameBuffer == nullptr) return;
-        const ArgText position(FramePosition), frame(FrameBuffer);
-        MekSubmitFrame(static_cast<uint32_t>(ImageId), position.get(), frame.get(), out);
+        const ArgText position(FramePosition);
+        MekSubmitFrame(static_cast<uint32_t>(ImageId), position.get(), BstrToAnsi(FrameBuffer), out);
     });
 }
 

@@ -1,7 +1,7 @@
 // mekProcessRemoteMekMessage and mekSubmitFrame: a protected image streamed
 // by a server, treated as a standard image once its first frame is up.
-#include <cstring>
 #include <string>
+#include <utility>
 
 #include "control/PageOrigin.h"
 #include "control/PluginRetCode.h"
@@ -48,11 +48,10 @@ void CzorPlugin::MekProcessRemoteMessage(RemoteSessionRequest request, uint32_t 
     image_shown_ = 1;
 }
 
-void CzorPlugin::MekSubmitFrame(uint32_t imageId, const char* position, const char* frame, JSObject& result) {
+void CzorPlugin::MekSubmitFrame(uint32_t imageId, const char* position, std::string frame, JSObject& result) {
     display_state_.imageId = imageId;
-    if (position == nullptr || frame == nullptr) return;
-    const size_t length = std::strlen(frame);
-    if (length > kFrameTextLimit) {
+    if (position == nullptr || frame.empty()) return;
+    if (frame.size() > kFrameTextLimit) {
         result.Property(kPluginRetCode) = JSObject(RetCode::InvalidArgument);
         return;
     }
@@ -60,7 +59,7 @@ void CzorPlugin::MekSubmitFrame(uint32_t imageId, const char* position, const ch
         display_->ReleaseImage(display_state_.session, imageId, result);
         if (result.Property(kFnRetCode).ToInt() != 0) return;
     }
-    display_->SubmitFrame(display_state_.session, imageId, position, frame, length, result);
+    display_->SubmitFrame(display_state_.session, imageId, position, std::move(frame), result);
     if (!Succeeded(result)) return;
     display_->RepaintImage(display_state_.session, imageId, result);
     image_shown_ = 1;

@@ -171,7 +171,7 @@ private:
     void MekClearButton(JSObject& result);
     void MekProcessSubmitAndGetResponse(JSObject& result);
     void MekSendRecv(int32_t dataType, const char* input, int32_t expectedLength, uint32_t commandId, JSObject& result);
-    void MekSubmitFrame(uint32_t imageId, const char* position, const char* frame, JSObject& result);
+    void MekSubmitFrame(uint32_t imageId, const char* position, std::string frame, JSObject& result);
     // The request carries the texts; handles, image id and origin are filled here.
     void MekProcessRemoteMessage(RemoteSessionRequest request, uint32_t imageId, JSObject& result);
     // Clears what belongs to a shown image; the session and initialisation stay.

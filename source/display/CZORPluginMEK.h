@@ -111,10 +111,9 @@ public:
     // "Length".
     bool SendRecv(uint32_t initHandle, uint32_t session, uint32_t dataType, const char* input, size_t inputLength,
                   int32_t expectedLength, uint32_t commandId, JSObject& result);
-    // A frame decoded from base64 at a position text; no frame or a position
-    // that does not parse calls nothing. Status 0: image active.
-    bool SubmitFrame(uint32_t session, uint32_t imageId, const char* position, const char* frame, size_t frameLength,
-                     JSObject& result);
+    // A frame decoded from base64 (over its own text) at a position text; no
+    // frame or a position that does not parse calls nothing. Status 0: image active.
+    bool SubmitFrame(uint32_t session, uint32_t imageId, const char* position, std::string frame, JSObject& result);
     // Opens the channel (MEKSendRecv with the channel setup frame), installs
     // the reply as the stream key, submits and repaints the first frame; each
     // step only after the one before answered 0. A step that cannot run for

@@ -2,6 +2,7 @@
 // frames a server streams into it.
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "agent/TokenFiles.h"
@@ -70,17 +71,18 @@ bool EntryPointsFound(const DisplayEntryPoints& points) {
 
 }  // namespace
 
-bool CZORPluginMEK::SubmitFrame(uint32_t session, uint32_t imageId, const char* position, const char* frame,
-                                size_t frameLength, JSObject& result) {
+bool CZORPluginMEK::SubmitFrame(uint32_t session, uint32_t imageId, const char* position, std::string frame,
+                                JSObject& result) {
     return RunCall(
         entry_points_.MEKSubmitFrame, result,
         [&](MEKSubmitFrameFn submit) -> std::optional<MekStatus> {
-            if (frame == nullptr || frameLength == 0) return std::nullopt;
-            const std::vector<uint8_t> bytes = DecodeBase64(frame, frameLength);
+            if (frame.empty()) return std::nullopt;
+            const size_t size = DecodeBase64InPlace(&frame[0], frame.size());
             Pair16 at;
             if (!ParsePair(position, at)) return std::nullopt;
             const uint16_t point[] = {at.first, at.second};
-            return submit(session, imageId, point, static_cast<uint32_t>(bytes.size()), bytes.data());
+            return submit(session, imageId, point, static_cast<uint32_t>(size),
+                          reinterpret_cast<const uint8_t*>(frame.data()));
         },
         [&](MekStatus status) {
             if (status == kMekOk) image_active_ = 1;

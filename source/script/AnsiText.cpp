@@ -1,5 +1,6 @@
 #include "script/AnsiText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <new>
@@ -18,12 +19,8 @@ size_t LengthToZero(const wchar_t* text, size_t length) {
     const wchar_t* zero = std::wmemchr(text, L'\0', length);
     return zero ? static_cast<size_t>(zero - text) : length;
 }
-}  // namespace
 
-std::string WideToAnsi(const wchar_t* text, size_t length) {
-    if (text == nullptr) return std::string();
-    length = LengthToZero(text, length);
-    if (length == 0) return std::string();
+std::string PlatformWideToAnsi(const wchar_t* text, size_t length) {
     if (length > INT_MAX) throw std::runtime_error("Failed to convert text");
     const int wide = static_cast<int>(length);
     const DWORD flags = NoLookAlikes();
@@ -33,6 +30,45 @@ std::string WideToAnsi(const wchar_t* text, size_t length) {
     if (WideCharToMultiByte(CP_ACP, flags, text, wide, &out[0], needed, nullptr, nullptr) != needed)
         throw std::runtime_error("Failed to convert text");
     return out;
+}
+
+// Whether the code page gives each ASCII character its own byte, as the
+// platform converts it; asked once, not assumed.
+bool AsciiIsItsOwnByte() {
+    static const bool same = [] {
+        std::wstring ascii;
+        for (wchar_t c = 1; c < 0x80; ++c) ascii += c;
+        const std::string bytes = PlatformWideToAnsi(ascii.data(), ascii.size());
+        return std::equal(ascii.begin(), ascii.end(), bytes.begin(), bytes.end(),
+                          [](wchar_t c, char byte) { return static_cast<unsigned char>(byte) == c; });
+    }();
+    return same;
+}
+
+// Each unit's low byte, and whether every unit was ASCII: one pass without
+// a branch per unit.
+bool NarrowAscii(const wchar_t* text, size_t length, std::string& out) {
+    out.resize(length);
+    wchar_t seen = 0;
+    for (size_t i = 0; i < length; ++i) {
+        seen |= text[i];
+        out[i] = static_cast<char>(text[i]);
+    }
+    return seen < 0x80;
+}
+}  // namespace
+
+// Base64 payloads are ASCII: narrowed here rather than in the platform's two
+// passes, which cost more than decoding them.
+std::string WideToAnsi(const wchar_t* text, size_t length) {
+    if (text == nullptr) return std::string();
+    length = LengthToZero(text, length);
+    if (length == 0) return std::string();
+    {
+        std::string ascii;
+        if (AsciiIsItsOwnByte() && NarrowAscii(text, length, ascii)) return ascii;
+    }
+    return PlatformWideToAnsi(text, length);
 }
 
 std::string BstrToAnsi(BSTR text) { return text ? WideToAnsi(text, SysStringLen(text)) : std::string(); }

@@ -1,7 +1,7 @@
 #include "script/Base64.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -15,8 +15,38 @@ namespace OrvexWebAPI {
 namespace {
 constexpr size_t kCharsPerLine = 72;
 
-bool InAlphabet(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+// The codec skips every character outside its alphabet but one: for '{' its
+// alphabet test reads one past its table and takes what lies there as a
+// digit. So it is handed the text in parts between the braces, one after the
+// other with one state, as its streaming decoder takes a text in parts.
+// Out may be the text itself: the codec writes no further than the character
+// it has just read, except that each call first stores the state's byte at
+// out, before reading; so the text's very first character is read on the side.
+size_t DecodeBetweenBraces(const char* text, size_t length, char* out) {
+    constexpr size_t kMostPerCall = static_cast<size_t>(std::numeric_limits<int>::max());
+    base64_decodestate state;
+    base64_init_decodestate(&state);
+    size_t written = 0;
+    size_t at = 0;
+    if (length > 0 && text[0] != '{') {
+        const char first = text[0];
+        char partial = 0;
+        base64_decode_block(&first, 1, &partial, &state);
+        at = 1;
+    }
+    const char* const last = text + length;
+    while (at < length) {
+        const char* start = text + at;
+        const void* brace = std::memchr(start, '{', length - at);
+        const char* end = brace != nullptr ? static_cast<const char*>(brace) : last;
+        for (const char* part = start; part != end;) {
+            const size_t count = std::min(static_cast<size_t>(end - part), kMostPerCall);
+            written += static_cast<size_t>(base64_decode_block(part, static_cast<int>(count), out + written, &state));
+            part += count;
+        }
+        at = static_cast<size_t>(end - text) + (end != last ? 1 : 0);
+    }
+    return written;
 }
 }  // namespace
 
@@ -40,22 +70,15 @@ std::string EncodeBase64(const uint8_t* data, size_t length) {
 }
 
 std::vector<uint8_t> DecodeBase64(const char* text, size_t length) {
-    if (text == nullptr) return {};
-    // The codec's alphabet test reads one past its table for '{' and takes
-    // what lies there as a digit, so it is handed alphabet characters only.
-    std::string code;
-    code.reserve(length);
-    std::copy_if(text, text + length, std::back_inserter(code), InAlphabet);
-    if (code.empty()) return {};
-    if (code.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        throw std::length_error("Text too long for base64");
-    std::vector<uint8_t> bytes(code.size());
-    base64_decodestate state;
-    base64_init_decodestate(&state);
-    const int count =
-        base64_decode_block(code.data(), static_cast<int>(code.size()), reinterpret_cast<char*>(bytes.data()), &state);
-    bytes.resize(static_cast<size_t>(count));
+    if (text == nullptr || length == 0) return {};
+    std::vector<uint8_t> bytes(length);
+    bytes.resize(DecodeBetweenBraces(text, length, reinterpret_cast<char*>(bytes.data())));
     return bytes;
+}
+
+size_t DecodeBase64InPlace(char* text, size_t length) {
+    if (text == nullptr) return 0;
+    return DecodeBetweenBraces(text, length, text);
 }
 
 }  // namespace OrvexWebAPI

@@ -17,5 +17,9 @@ size_t Base64EncodedCapacity(size_t byteCount);
 
 std::string EncodeBase64(const uint8_t* data, size_t length);
 std::vector<uint8_t> DecodeBase64(const char* text, size_t length);
+// The same bytes written over the text's own first bytes (decoding never
+// writes ahead of what it has read), so a payload needs no second buffer.
+// Answers their count; what follows them in the text is left undefined.
+size_t DecodeBase64InPlace(char* text, size_t length);
 
 }  // namespace OrvexWebAPI

@@ -12,6 +12,7 @@ namespace {
 
 using OrvexWebAPI::Base64EncodedCapacity;
 using OrvexWebAPI::DecodeBase64;
+using OrvexWebAPI::DecodeBase64InPlace;
 using OrvexWebAPI::EncodeBase64;
 
 void Check(bool condition) {
@@ -34,6 +35,9 @@ void CheckDecodingOfArbitraryText(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> decoded = DecodeBase64(text, size);
     Check(decoded.size() == digits * 3 / 4);
     Check(decoded == DecodeBase64(alphabetOnly.data(), alphabetOnly.size()));
+    std::string inPlace(text, size);
+    const size_t count = DecodeBase64InPlace(inPlace.empty() ? nullptr : &inPlace[0], inPlace.size());
+    Check(std::vector<uint8_t>(inPlace.begin(), inPlace.begin() + count) == decoded);
 }
 
 void CheckEncodedLayout(const std::string& text, size_t size) {

@@ -50,7 +50,7 @@ void CheckFrame(const uint8_t* data, size_t size) {
     if (!key.empty() && key.size() != ZorSimDisplay::kStreamKeySize) std::abort();
     ZorSimDisplay::RemoteFrame frame;
     if (!ZorSimDisplay::DecodeRemoteFrame(data, size, {0x5A, 0x01}, frame)) return;
-    if (frame.rgb.size() != uint64_t{frame.width} * frame.height * 3) std::abort();
+    if (frame.pixels.size() != uint64_t{frame.width} * frame.height) std::abort();
     if (ZorSimDisplay::EncodeRemoteFrame(frame, {0x5A, 0x01}) != std::vector<uint8_t>(data, data + size)) std::abort();
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 using OrvexWebAPI::Base64EncodedCapacity;
 using OrvexWebAPI::DecodeBase64;
+using OrvexWebAPI::DecodeBase64InPlace;
 using OrvexWebAPI::EncodeBase64;
 
 using Bytes = std::vector<uint8_t>;
@@ -168,6 +169,38 @@ TEST(Base64Decode, EveryByteOutsideTheAlphabetIsSkipped) {
         text.push_back(c);
         EXPECT_EQ(Decode(text), BytesOf("Man"));
     }
+}
+
+// Decoded over its own text, a payload gives exactly the bytes decoded into
+// a buffer of their own, whatever comes first, last or between its digits.
+TEST(Base64Decode, InPlaceGivesTheSameBytes) {
+    std::mt19937 generator(5);
+    const Bytes large = Random(100000, generator);
+    const std::string encoded = Encode(large);
+    const struct {
+        const char* label;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"one group", "TWFu"},
+        {"a digit first", "T"},
+        {"a line feed first", "\nTWFu\n"},
+        {"a brace first", "{TWFu"},
+        {"braces around and between", "{TW{{Fu}"},
+        {"padding first", "==TWE="},
+        {"noise in every place", "\x80T\r\nW F\xffu{\n"},
+        {"a large payload with its line feeds", encoded},
+        {"a large payload after a brace", "{" + encoded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text = c.text;
+        const size_t count = DecodeBase64InPlace(text.empty() ? nullptr : &text[0], text.size());
+        EXPECT_EQ(Bytes(text.begin(), text.begin() + count), Decode(c.text));
+    }
+    std::string payload = encoded;
+    const size_t count = DecodeBase64InPlace(&payload[0], payload.size());
+    EXPECT_EQ(Bytes(payload.begin(), payload.begin() + count), large);
 }
 
 TEST(Base64RoundTrip, ArbitraryBytesSurviveLineEndingChanges) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "LiveBytes.h"
 #include "RemoteFrame.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(RemoteFrame, MaskedFramesReadBackAndBadSizesAreRefused) {
     RemoteFrame two;
     two.width = 2;
     two.height = 1;
-    two.rgb = {0xFF, 0x00, 0x00, 0x01, 0x02, 0x03};
+    two.pixels = {0xFF0000, 0x010203};
     const std::vector<uint8_t> masked = EncodeRemoteFrame(two, key);
     // Width 2, height 1, then blue, green, red of each pixel, masked.
     const std::vector<uint8_t> plain = {2, 0, 1, 0, 0x00, 0x00, 0xFF, 0x03, 0x02, 0x01};
@@ -49,7 +50,7 @@ TEST(RemoteFrame, MaskedFramesReadBackAndBadSizesAreRefused) {
     ASSERT_TRUE(DecodeRemoteFrame(masked.data(), masked.size(), key, read));
     EXPECT_EQ(read.width, 2);
     EXPECT_EQ(read.height, 1);
-    EXPECT_EQ(read.rgb, two.rgb);
+    EXPECT_EQ(read.pixels, two.pixels);
 
     std::vector<uint8_t> oneShort(masked.begin(), masked.end() - 1);
     std::vector<uint8_t> oneLong = masked;
@@ -72,8 +73,28 @@ TEST(RemoteFrame, MaskedFramesReadBackAndBadSizesAreRefused) {
         SCOPED_TRACE(c.name);
         RemoteFrame untouched;
         EXPECT_FALSE(DecodeRemoteFrame(c.bytes.data(), c.bytes.size(), c.key, untouched));
-        EXPECT_TRUE(untouched.rgb.empty());
+        EXPECT_TRUE(untouched.pixels.empty());
     }
+}
+
+// A frame is the largest thing the device takes: it is unmasked straight
+// into the pixels it is drawn from, with no copy of its bytes on the way.
+TEST(RemoteFrame, DecodingHoldsNothingButThePixels) {
+    const std::vector<uint8_t> key = StreamKeyFor(std::vector<uint8_t>{0, 1, 'a', 0, 0}.data(), 5);
+    RemoteFrame sent;
+    sent.width = 74;
+    sent.height = 300;
+    sent.pixels.assign(size_t{sent.width} * sent.height, 0x336699);
+    const std::vector<uint8_t> masked = EncodeRemoteFrame(sent, key);
+    RemoteFrame read;
+    int64_t peak = 0;
+    {
+        const LiveBytes probe;
+        ASSERT_TRUE(DecodeRemoteFrame(masked.data(), masked.size(), key, read));
+        peak = probe.Peak();
+    }
+    EXPECT_EQ(read.pixels, sent.pixels);
+    EXPECT_LE(peak, static_cast<int64_t>(sent.pixels.size() * sizeof(uint32_t)));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AgentTestSupport.h"
+#include "LiveBytes.h"
 #include "Sha256.h"
 #include "SimulatorInterface.h"
 #include "SimulatorSettings.h"
@@ -233,7 +234,7 @@ Codes ControlUninstall(const Control& control, const wchar_t* appName) {
 
 Codes AdapterInstall(const CZORPluginTAV& agent, const char* appletId, const std::string& text) {
     JSObject result;
-    agent.Install(appletId, text.empty() ? nullptr : text.c_str(), text.size(), result);
+    agent.Install(appletId, text, result);
     return CodesOf(result);
 }
 
@@ -431,6 +432,30 @@ TEST_F(AgentAppletTest, PackageReachesTheAgentWholeAndItsFileGoes) {
         }
         EXPECT_EQ(AppletFolderEntries(), std::vector<std::string>());
     }
+}
+
+// The package's text is the largest thing an install holds, and it holds it
+// once: the bytes are decoded over it, not beside it.
+TEST_F(AgentAppletTest, AnInstallHoldsItsPackageTextOnce) {
+    const Package large("applet package bytes ", 700000);
+    UseInstall(L"primary");
+    const Control control;
+    UniqueVariant init;
+    ASSERT_HRESULT_SUCCEEDED(control->tavInit(init.get()));
+    const UniqueBstr name(SysAllocString(L"applet"));
+    const UniqueBstr text(SysAllocStringLen(Widen(large.text).c_str(), static_cast<UINT>(large.text.size())));
+    UniqueVariant result;
+    int64_t peak = 0;
+    {
+        const LiveBytes probe;
+        ASSERT_HRESULT_SUCCEEDED(control->tavInstall(name.get(), text.get(), result.get()));
+        peak = probe.Peak();
+    }
+    EXPECT_EQ(CodesOf(*result.get()), (Codes{0, 0}));
+    const std::vector<JournalCall> installs = Installs();
+    ASSERT_EQ(installs.size(), 1u);
+    EXPECT_EQ(installs[0].Text("sha256"), large.sha256);
+    EXPECT_LT(peak, static_cast<int64_t>(large.text.size() + large.text.size() / 4));
 }
 
 TEST_F(AgentAppletTest, OathAppletComesFromTheInstallFolderValueAsStored) {
@@ -722,9 +747,9 @@ ZOR_CHILD_MODE(AppletOperationLines) {
     lastUpdate.WriteSecondsAgo(60);
     const CZORPluginTAV agent("win32-ie");
     JSObject refused;
-    agent.Install(nullptr, "QUJD", 4, refused);
+    agent.Install(nullptr, "QUJD", refused);
     JSObject oath;
-    agent.Install(kOathAppletId, nullptr, 0, oath);
+    agent.Install(kOathAppletId, "", oath);
     JSObject uninstall;
     agent.Uninstall("applet", uninstall);
     return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DisplayTestSupport.h"
+#include "LiveBytes.h"
 #include "RemoteFrame.h"
 #include "TokenTestSupport.h"
 #include "events/DisplayHooks.h"
@@ -62,11 +63,12 @@ std::wstring FrameText(const std::vector<uint8_t>& channel, COLORREF colour, int
     frame.height = kFrameHeight;
     for (int p = 0; p < kFrameWidth * kFrameHeight; ++p) {
         const COLORREF c = p == 0 ? kCorner : colour;
-        frame.rgb.insert(frame.rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+        frame.pixels.push_back(uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c));
     }
-    frame.rgb.resize(frame.rgb.size() + pixelBytesOff);
-    return Base64Of(
-        ZorSimDisplay::EncodeRemoteFrame(frame, ZorSimDisplay::StreamKeyFor(channel.data(), channel.size())));
+    std::vector<uint8_t> masked =
+        ZorSimDisplay::EncodeRemoteFrame(frame, ZorSimDisplay::StreamKeyFor(channel.data(), channel.size()));
+    masked.resize(masked.size() + pixelBytesOff);
+    return Base64Of(masked);
 }
 
 // Each text missing when none.
@@ -343,6 +345,37 @@ TEST_F(DisplayRemote, LaterFramesReplaceTheFirst) {
     EXPECT_EQ(answer.fnRetCode, 0);
     ExpectFrameAt(20, 30, RGB(0x70, 0x80, 0x90));
     EXPECT_EQ(Repaint().fnRetCode, 0);
+}
+
+// A frame's text is the largest thing a submission holds, and it holds it
+// once: the bytes are decoded over it, not beside it.
+TEST_F(DisplayRemote, ASubmittedFrameHoldsItsTextOnce) {
+    const std::vector<uint8_t> channel = ChannelFrame("abc", "0123456789", "");
+    RemoteArguments first;
+    first.frame = FrameText(channel, RGB(0x10, 0x20, 0x30));
+    ASSERT_EQ(Remote(first).fnRetCode, 0);
+    ZorSimDisplay::RemoteFrame large;
+    large.width = 74;
+    large.height = 1990;
+    large.pixels.assign(size_t{large.width} * large.height, 0x708090);
+    const std::wstring text =
+        Base64Of(ZorSimDisplay::EncodeRemoteFrame(large, ZorSimDisplay::StreamKeyFor(channel.data(), channel.size())));
+    ASSERT_LE(text.size(), 600000u);
+    const UniqueBstr position(SysAllocString(L"{20,30}")),
+        frame(SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size())));
+    UniqueVariant result;
+    int64_t peak = 0;
+    {
+        const LiveBytes probe;
+        ASSERT_HRESULT_SUCCEEDED((*control_)->mekSubmitFrame(41, position.get(), frame.get(), result.get()));
+        peak = probe.Peak();
+    }
+    const Answer answer = AnswerOf(*result.get());
+    EXPECT_EQ(answer.pluginRetCode, 0);
+    EXPECT_EQ(answer.fnRetCode, 0);
+    ZorTest::PumpMessages();
+    EXPECT_EQ(PixelAt(control_->Window(), 25, 35), RGB(0x70, 0x80, 0x90));
+    EXPECT_LT(peak, static_cast<int64_t>(text.size() + text.size() / 4));
 }
 
 TEST_F(DisplayRemote, SubmitFrameRefusals) {
