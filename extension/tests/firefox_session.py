@@ -6,6 +6,7 @@ session, which takes its hosts along. The one thing a page cannot do itself, the
 display session needs, goes through the browser's own remote protocol (Marionette), on a port of its
 choosing on 127.0.0.1."""
 
+import ctypes
 import json
 import os
 import signal
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import packaging  # noqa: E402
 
 FIREFOX = "/usr/bin/firefox-esr"
+PR_SET_PDEATHSIG = 1
 
 # An unsigned extension in the profile, loaded and enabled without asking; no first-run pages, updates or
 # reports; the name that is no loopback address resolved to the server.
@@ -78,7 +80,7 @@ class Firefox:
         start = self.server.url("localhost", "start.html?to=" + urllib.parse.quote(url, safe=""))
         command = [FIREFOX, "--headless", "--no-remote", "--marionette", "--profile", self.profile, start]
         self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log,
-                                        start_new_session=True)
+                                        start_new_session=True, preexec_fn=end_with_parent)
 
     def activate(self):
         """A click on the page shown, as a user's: the page has had the user's activation since."""
@@ -125,6 +127,12 @@ class Firefox:
         finally:
             self.server.close()
             self.log.close()
+
+
+def end_with_parent():
+    """In the browser's process before it runs: a test that dies takes the browser along (whose own
+    processes end with it)."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def session_members(sid):

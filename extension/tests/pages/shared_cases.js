@@ -54,6 +54,13 @@
         await step("closed");
     }
 
+    function frame(src) {
+        const element = document.createElement("iframe");
+        element.src = src;
+        document.body.appendChild(element);
+        return new Promise((resolve) => element.addEventListener("load", () => resolve(element)));
+    }
+
     const CASES = {
         async version() {
             equal(await zor.getVersion(), query.get("version"), "getVersion: the product's version as text");
@@ -148,6 +155,34 @@
             await until("the reset", () => resets.length > 0, 5000);
             equal(resets, ["page-restored"], "the resets heard");
             await echoed("a call after the page came back");
+        },
+
+        async typedFailures() {
+            equal((await outcome(zor.tavGetVersion("a", { a: 1 })))[0], "argument-not-carried", "an object");
+            equal((await outcome(zor.tavInstall("app", "a".repeat(16 * 1024 * 1024))))[0], "too-large",
+                  "a call over the host's limit");
+            for (const ms of [0, -1, NaN, 2147483648]) {
+                let thrown = null;
+                try { zor.deadline = ms; } catch (e) { thrown = e.name; }
+                equal(thrown, "RangeError", `a deadline of ${ms}`);
+            }
+            await echoed("the next call, on the same host");
+        },
+
+        async hostBound() {
+            const frames = await Promise.all(Array.from({ length: 5 }, () => frame("plumbing.html")));
+            const settled = await Promise.all(frames.map((f) => outcome(f.contentWindow.zor.getVersion())));
+            equal(settled.map(([code]) => code).sort(), ["resolved", "resolved", "resolved", "resolved", "too-many-hosts"],
+                  "the five frames' calls");
+            const refused = frames[settled.findIndex(([code]) => code === "too-many-hosts")];
+            frames.find((f) => f !== refused).remove();
+            let answer = null;
+            for (let tries = 0; tries < 100 && answer === null; ++tries) {
+                const [code, value] = await outcome(refused.contentWindow.zor.getVersion());
+                if (code === "resolved") answer = value;
+                else await pause(100);
+            }
+            equal(answer, ECHO, "the refused frame's call once another frame went");
         },
 
         async hostGone() {
