@@ -214,7 +214,8 @@ class NativeHost:
             f.write("\n".join(lines) + "\n")
         os.chmod(script, 0o755)
         manifest = dict(manifest, path=script)
-        with open(os.path.join(folder, manifest["name"] + ".json"), "w", encoding="utf-8") as f:
+        self.manifest = os.path.join(folder, manifest["name"] + ".json")
+        with open(self.manifest, "w", encoding="utf-8") as f:
             json.dump(manifest, f, indent=2)
 
     def started(self):

@@ -52,6 +52,8 @@ class Firefox:
     """The browser of one test: `visit(url)` shows one page in a fresh Firefox process of the test's profile."""
 
     def __init__(self, work, host_program, host_env=None):
+        # Firefox takes a relative profile for one of its own folder.
+        work = os.path.abspath(work)
         self.work = work
         self.profile = os.path.join(work, "profile")
         self.home = os.path.join(work, "home")

@@ -8,7 +8,7 @@ Suites: `agent` (the real host, the simulated agent: version and a result object
 RFC 4226's passwords, tokens bound to the page's origin, agent events), `display` (the real host, the
 simulated display: a user's presses on the host's window reaching the page, the input submitted), `pages`
 (the echo host: refusals of documents that are no secure context or are sandboxed, the back/forward cache,
-typed failures, the bound on hosts per tab, a host gone, a deadline)."""
+a host not installed, typed failures, the bound on hosts per tab, a host gone, a deadline)."""
 
 import argparse
 import os
@@ -177,6 +177,15 @@ class Cases:
         self.host.wait_gone(pid)
         check_equal(len(self.host.started()), len(before) + 2, "hosts started: the page's, and a fresh one")
 
+    def a_host_not_installed(self):
+        """The browser's own reason reaches the page."""
+        hidden = self.host.manifest + ".hidden"
+        os.rename(self.host.manifest, hidden)
+        try:
+            self.run("hostUnavailable")
+        finally:
+            os.rename(hidden, self.host.manifest)
+
     def typed_failures(self):
         self.run("typedFailures")
 
@@ -207,7 +216,7 @@ class Cases:
 SUITES = {
     "agent": ["version", "provisioning", "tokens_bound_to_the_origin", "agent_events"],
     "display": ["users_pin_pad"],
-    "pages": ["documents_that_are_no_secure_context", "sandboxed_documents", "back_forward_cache", "typed_failures",
+    "pages": ["documents_that_are_no_secure_context", "sandboxed_documents", "back_forward_cache", "a_host_not_installed", "typed_failures",
               "at_most_four_hosts_a_tab", "a_host_gone", "a_deadline"],
 }
 

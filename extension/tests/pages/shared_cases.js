@@ -157,6 +157,14 @@
             await echoed("a call after the page came back");
         },
 
+        async hostUnavailable() {
+            const [code, message] = await outcome(zor.getVersion());
+            equal(code, "host-unavailable", "the code of a call without a host");
+            const prefix = "The control's host could not be started: ";
+            check(message.startsWith(prefix) && message.length > prefix.length &&
+                  !message.endsWith("Native host has exited."), `the browser's reason: ${message}`);
+        },
+
         async typedFailures() {
             equal((await outcome(zor.tavGetVersion("a", { a: 1 })))[0], "argument-not-carried", "an object");
             equal((await outcome(zor.tavInstall("app", "a".repeat(16 * 1024 * 1024))))[0], "too-large",
