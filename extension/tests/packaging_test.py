@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The store packages of the extension (extension/packaging.py): the manifest's version is the product's,
-and each package holds the files the manifest names, with the manifest at its root, and nothing else."""
+and each package holds the files the manifest names, with the manifest at its root, and nothing else; the
+host's manifest for Firefox allows the extension of the manifest's gecko id alone."""
 
 import json
 import os
@@ -38,9 +39,16 @@ def packages_hold_the_extension():
                     check_equal(package.read("content/relay.js"), f.read(), "the .%s's relay" % kind)
 
 
+def firefox_host_manifest_names_the_extension():
+    with open(os.path.join(packaging.EXTENSION, "host-manifest-firefox.json.in"), encoding="utf-8") as f:
+        manifest = json.load(f)
+    check_equal(manifest["allowed_extensions"], [packaging.gecko_id()], "the extensions Firefox lets start the host")
+    check("allowed_origins" not in manifest, "Firefox's host manifest names no Chromium origins")
+
+
 def main():
     failed = []
-    for case in (version_is_the_products, packages_hold_the_extension):
+    for case in (version_is_the_products, packages_hold_the_extension, firefox_host_manifest_names_the_extension):
         try:
             case()
         except Failure as failure:
