@@ -14,13 +14,14 @@ import argparse
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import urllib.parse
 
 import browser_session as bs
+import display_test
+import firefox_session
 import wine_side
-from browser_session import check, check_equal
+from browser_session import check_equal
 
 sys.path.insert(0, os.path.dirname(bs.HERE))
 import packaging  # noqa: E402
@@ -29,7 +30,6 @@ AGENT_PROFILE = "extension_shared"
 AGENT_SETTINGS = {"Generation": ("REG_DWORD", "3"), "EventCount": ("REG_DWORD", "3"),
                   "EventDelayMs": ("REG_DWORD", "20"), "EventSource": ("REG_DWORD", "7"),
                   "EventNumbered": ("REG_DWORD", "1"), "EventData": ("REG_BINARY", bytes(range(256)).hex())}
-PIN = [2, 5, 8, 0]
 REPORT_TIMEOUT = 60
 
 
@@ -51,38 +51,7 @@ class Chromium:
         self.session.close()
 
 
-class Firefox:
-    def __init__(self, work, program, env):
-        import firefox_session
-        self.session = firefox_session.Firefox(work, program, env)
-        self.server = self.session.server
-        self.host = self.session.host
-
-    def visit(self, url):
-        self.session.visit(url)
-
-    def activate(self):
-        self.session.activate()
-
-    def close(self):
-        self.session.close()
-
-
-BROWSERS = {"chromium": Chromium, "firefox": Firefox}
-
-
-def centre(digit):
-    """The client point of a digit's button on the pad of display_flow.js (1 to 9 in reading order, 0 alone
-    in the middle of the fourth row; 40 x 30 buttons 4 apart from 14,16)."""
-    index = 10 if digit == 0 else digit - 1
-    return 14 + (index % 3) * 44 + 20, 16 + (index // 3) * 34 + 15
-
-
-def wine_probe(probe, *args):
-    done = subprocess.run(["wine", probe] + [str(a) for a in args], stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=60)
-    check_equal(done.returncode, 0, "window_probe %s; its errors: %r" % (" ".join(map(str, args)), done.stderr))
-    return [tuple(line.split(" ", 1)) for line in done.stdout.decode("utf-8").splitlines()]
+BROWSERS = {"chromium": Chromium, "firefox": firefox_session.Firefox}
 
 
 class Cases:
@@ -100,11 +69,6 @@ class Cases:
     def report(self, name):
         failures = self.server.wait_report(name, REPORT_TIMEOUT)["failures"]
         check_equal(failures, [], "the checks of the page of %r that failed" % name)
-
-    def step(self, case, step, answer=None):
-        """Waits for the page of `case` to reach `step`; the page goes on once the test answers."""
-        self.server.wait_report("%s:%s" % (case, step), REPORT_TIMEOUT)
-        self.server.put_report("%s:%s:go" % (case, step), answer or {})
 
     def run(self, case, origin="localhost", **params):
         self.browser.visit(self.url(origin, case, **params))
@@ -132,17 +96,20 @@ class Cases:
     # display
 
     def users_pin_pad(self):
-        self.browser.visit(self.url("localhost", "pinPad", pin="".join(map(str, PIN))))
+        self.browser.visit(self.url("localhost", "pinPad", pin="".join(map(str, display_test.PIN))))
+        self.server.wait_report("pinPad:loaded", REPORT_TIMEOUT)
         self.browser.activate()
+        self.server.put_report("pinPad:loaded:go", {})
         title = "Secure input for http://localhost:%d" % self.server.port
         self.server.wait_report("pinPad:opened", REPORT_TIMEOUT)
-        check_equal(wine_probe(self.probe, "list"), [("visible", title)], "the host's window during the session")
-        presses = [(6, 6)] + [centre(digit) for digit in PIN]
+        check_equal(display_test.host_windows(self.probe), [("visible", title)],
+                    "the host's window during the session")
+        presses = [(6, 6)] + [display_test.centre(digit) for digit in display_test.PIN]
         for x, y in presses:
-            wine_probe(self.probe, "press", x, y)
+            display_test.wine_probe(self.probe, "press", x, y)
         self.server.put_report("pinPad:opened:go", {"presses": presses})
         self.server.wait_report("pinPad:closed", REPORT_TIMEOUT)
-        check_equal(wine_probe(self.probe, "list"), [("hidden", title)], "the host's window after the session")
+        check_equal(display_test.host_windows(self.probe), [("hidden", title)], "the host's window after the session")
         self.server.put_report("pinPad:closed:go", {})
         self.report("pinPad")
 

@@ -35,6 +35,8 @@
     }
 
     async function pinPad() {
+        // A display session opens only once the user has interacted with the page.
+        await step("loaded");
         const opened = await DisplayFlow.openForUser();
         equal([opened.downSet, opened.upSet, opened.eventsSet], [true, true, true], "the page's functions set");
         codes(opened.init, "mekInit");
