@@ -9,6 +9,7 @@ choosing on 127.0.0.1."""
 import ctypes
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -57,8 +58,7 @@ class Firefox:
         self.work = work
         self.profile = os.path.join(work, "profile")
         self.home = os.path.join(work, "home")
-        if os.path.exists(work):
-            subprocess.run(["rm", "-rf", work], check=True)
+        shutil.rmtree(work, ignore_errors=True)
         os.makedirs(os.path.join(self.profile, "extensions"))
         os.makedirs(self.home)
         packaging.write(os.path.join(self.profile, "extensions", packaging.gecko_id() + ".xpi"))
