@@ -94,7 +94,7 @@ def browser_python(build: str) -> Optional[str]:
 
 
 @functools.lru_cache(maxsize=None)
-def browser_missing(build: str, browser: str) -> Tuple[str, ...]:
+def browser_missing(build: str, browser: str = "chromium") -> Tuple[str, ...]:
     """What the browser rows need that the machine lacks: the browser (Chromium and its driver, or Firefox),
     Selenium."""
     python = browser_python(build)
