@@ -52,8 +52,9 @@ class PageRun:
 
 @dataclass(frozen=True)
 class BrowserRun:
-    """One run of a script that drives the browser rows' sides."""
+    """One run of a script that drives the browser rows' sides in one browser."""
     script: str
+    browser: str = "chromium"
 
 
 Run = Union[PageRun, BrowserRun]
@@ -95,21 +96,22 @@ def browser_python(build: str) -> Optional[str]:
 
 
 @functools.lru_cache(maxsize=None)
-def browser_missing(build: str) -> Tuple[str, ...]:
-    """What the browser rows need that the machine lacks: Chromium, its driver, Selenium."""
+def browser_missing(build: str, browser: str = "chromium") -> Tuple[str, ...]:
+    """What the browser rows need that the machine lacks: the browser (Chromium and its driver, or Firefox),
+    Selenium."""
     python = browser_python(build)
     if python is None or not os.access(python, os.X_OK):
         return ("ZOR_SELENIUM_PYTHON (%s)" % python,)
-    done = subprocess.run([python, BROWSER_ROUNDS, "--missing"], stdin=subprocess.DEVNULL, capture_output=True,
-                          text=True)
+    done = subprocess.run([python, BROWSER_ROUNDS, "--missing", "--browser", browser], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True)
     if done.returncode != 0:
         return ("%s: %s" % (python, done.stderr.strip()),)
     return tuple(done.stdout.split())
 
 
-def browser_row(name, work):
-    return Row(name, work, BROWSER_TARGETS, lambda sizes, round_: [BrowserRun(BROWSER_ROUNDS)],
-               missing=lambda build: list(browser_missing(build)))
+def browser_row(name, work, browser="chromium"):
+    return Row(name, work, BROWSER_TARGETS, lambda sizes, round_: [BrowserRun(BROWSER_ROUNDS, browser)],
+               missing=lambda build: list(browser_missing(build, browser)))
 
 
 def token_run(count, step, side=""):
@@ -145,6 +147,9 @@ ROWS = [
                 "through the echo host)" % s["BROWSER_CALLS"]),
     browser_row("hostStart", lambda s: "a fresh page's first call, which starts its host, as shipped: without debug "
                 "information (floor: the echo host's, in the apartment and window every host of the control needs)"),
+    browser_row("browserCallFirefox", lambda s: "as browserCall, in Firefox", "firefox"),
+    browser_row("hostStartFirefox", lambda s: "as hostStart, in Firefox: a fresh page's first call in one browser",
+                "firefox"),
 ]
 
 
@@ -373,7 +378,7 @@ class BrowserHost:
         self.work = work
 
     def run(self, run: BrowserRun, round_: int) -> Tuple[bool, str]:
-        command = [self.python, run.script, *self.options, "--round", str(round_)]
+        command = [self.python, run.script, *self.options, "--browser", run.browser, "--round", str(round_)]
         return run_logged(command, dict(os.environ), self.work, os.path.basename(run.script))
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """One round of scripts/bench's browser rows, run by bench/bench.py with the
-Python that has Selenium: for each side a headless Chromium with the
+Python that has Selenium: for each side a headless Chromium (or, with
+--browser firefox, a headless Firefox, whose rows end in "Firefox") with the
 extension and its own profile, whose registered host is the real host
 (control) or the bare echo host (floor), one side after the other, the
 control first in even rounds; the starts in a browser of their own, whose
@@ -16,6 +17,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "extension", "tests"))
 try:
     import browser_session as bs
+    import firefox_session
 except ImportError as error:
     # Without Selenium only --missing can run, and it names the module.
     bs = None
@@ -40,10 +42,11 @@ FIRST_CALL = """async () => {
 }"""
 
 
-def missing():
+def missing(browser):
     if bs is None:
         return [absent_module]
-    return [path for path in (bs.CHROMIUM, bs.CHROMEDRIVER) if not os.access(path, os.X_OK)]
+    programs = (firefox_session.FIREFOX,) if browser == "firefox" else (bs.CHROMIUM, bs.CHROMEDRIVER)
+    return [path for path in programs if not os.access(path, os.X_OK)]
 
 
 def milliseconds(answer, what):
@@ -62,6 +65,27 @@ def per_start(browser, starts):
             browser.host.wait_gone(pid)
         total += milliseconds(browser.run(FIRST_CALL), "hostStart")
     return total / starts
+
+
+def firefox_timing(browser, calls):
+    """The first call's and then each awaited call's milliseconds, in a fresh Firefox: no driver runs script
+    in its page, which reports them itself."""
+    browser.visit(browser.server.url("localhost", "timing.html?calls=%d" % calls))
+    return browser.server.wait_report("timing", 600)
+
+
+def measure_firefox_side(work, program, start_program, calls, starts):
+    browser = firefox_session.Firefox(work, program)
+    try:
+        per_call = milliseconds(firefox_timing(browser, calls)["perCall"], "browserCall")
+    finally:
+        browser.close()
+    browser = firefox_session.Firefox(work + "-start", start_program)
+    try:
+        firsts = [milliseconds(firefox_timing(browser, 0)["first"], "hostStart") for _ in range(starts)]
+        return per_call, sum(firsts) / starts
+    finally:
+        browser.close()
 
 
 def measure_side(work, program, start_program, calls, starts):
@@ -85,6 +109,7 @@ def measure_side(work, program, start_program, calls, starts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--missing", action="store_true")
+    parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
     parser.add_argument("--control", help="zorbridge.exe")
     parser.add_argument("--floor", help="echo_host.exe")
     parser.add_argument("--start-control", help="the host whose start is timed: zorbridge.exe as shipped")
@@ -95,21 +120,22 @@ def main():
     parser.add_argument("--round", type=int)
     args = parser.parse_args()
     if args.missing:
-        print("\n".join(missing()))
+        print("\n".join(missing(args.browser)))
         return 0
     if None in (args.control, args.floor, args.start_control, args.start_floor, args.work, args.calls, args.starts,
                 args.round):
         parser.error("--control, --floor, --start-control, --start-floor, --work, --calls, --starts and --round, "
                      "or --missing")
     sides = [("control", args.control, args.start_control), ("floor", args.floor, args.start_floor)]
+    measure, suffix = (measure_firefox_side, "Firefox") if args.browser == "firefox" else (measure_side, "")
     for side, program, start_program in sides if args.round % 2 == 0 else reversed(sides):
         try:
-            per_call, start = measure_side(os.path.join(args.work, side), program, start_program, args.calls,
-                                           args.starts)
+            per_call, start = measure(os.path.join(args.work, args.browser, side), program, start_program,
+                                      args.calls, args.starts)
         except Exception as error:  # the driver shows one line: what went wrong, on which side
             sys.exit("%s: %s: %s" % (side, type(error).__name__, next(iter(str(error).strip().splitlines()), "")))
-        print("result browserCall %s %r" % (side, per_call))
-        print("result hostStart %s %r" % (side, start))
+        print("result browserCall%s %s %r" % (suffix, side, per_call))
+        print("result hostStart%s %s %r" % (suffix, side, start))
     return 0
 
 

@@ -2,8 +2,8 @@
 """BenchSmoke: scripts/bench with tiny sizes and one round ends well and prints,
 for every row it must have, the control's and the floor's time per operation,
 the ratio and its spread; the agent events row lost none. The browser rows
-have numbers where the machine has Chromium, its driver and Selenium, and
-say not built yet where it lacks one."""
+have numbers where the machine has the browser (Chromium and its driver, or
+Firefox) and Selenium, and say not built yet where it lacks one."""
 
 import os
 import re
@@ -16,7 +16,7 @@ import bench  # noqa: E402
 
 ROWS = ["getVersion", "tavGetVersion", "tavInstall", "tokenFileNames", "agentEvents", "mekSubmitFrame",
         "createControl"]
-BROWSER_ROWS = ["browserCall", "hostStart"]
+BROWSER_ROWS = {"chromium": ["browserCall", "hostStart"], "firefox": ["browserCallFirefox", "hostStartFirefox"]}
 TIME = r"\d+(?:\.\d+)? (?:s|ms|µs|ns)"
 NUMBER = r"\d+(?:\.\d+)?"
 
@@ -38,13 +38,19 @@ def main():
     print(output)
     print(errors, file=sys.stderr)
     failures = [] if status == 0 else ["scripts/bench ended with status %d" % status]
-    browser_missing = bench.browser_missing(os.path.join(os.environ["ZOR_BUILD"], "win32"))
-    for row in ROWS + ([] if browser_missing else BROWSER_ROWS):
+    rows, unbuilt = list(ROWS), []
+    for browser, browser_rows in BROWSER_ROWS.items():
+        browser_missing = bench.browser_missing(os.path.join(os.environ["ZOR_BUILD"], "win32"), browser)
+        if browser_missing:
+            unbuilt += [(row, browser_missing) for row in browser_rows]
+        else:
+            rows += browser_rows
+    for row in rows:
         line = r"^%s +%s +%s +%s +%s–%s  " % (re.escape(row), TIME, TIME, NUMBER, NUMBER, NUMBER)
         if not re.search(line, output, re.MULTILINE):
             failures.append("no numbers in the row " + row)
-    for row in BROWSER_ROWS if browser_missing else []:
-        if not re.search(r"^%s +not built yet  " % row, output, re.MULTILINE):
+    for row, browser_missing in unbuilt:
+        if not re.search(r"^%s +not built yet  " % re.escape(row), output, re.MULTILINE):
             failures.append("the row %s does not say it is not built, without %s" % (row, ", ".join(browser_missing)))
     if not re.search(r"^agentEvents .*; lost 0 \(floor 0\)$", output, re.MULTILINE):
         failures.append("the agent events row does not say none was lost")

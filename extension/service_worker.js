@@ -79,8 +79,9 @@ function openHost(page, sender) {
         if (message?.type === "opened") opened = true;
         page.postMessage(message);
     });
-    native.onDisconnect.addListener(() => {
-        const reason = chrome.runtime.lastError?.message ?? "Native host has exited.";
+    // Chromium tells why a native port ended in runtime.lastError, Firefox in the port's own error.
+    native.onDisconnect.addListener((port) => {
+        const reason = port.error?.message ?? chrome.runtime.lastError?.message ?? "Native host has exited.";
         if (!open) return;
         open = false;
         release();

@@ -116,6 +116,25 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Security-Policy", "sandbox allow-scripts")
         http.server.SimpleHTTPRequestHandler.end_headers(self)
 
+    def do_GET(self):
+        """GET /report/NAME answers the report of NAME, or 404 while there is none: a page waits so for the
+        test's steps."""
+        path = urllib.parse.urlsplit(self.path).path
+        if not path.startswith("/report/"):
+            super().do_GET()
+            return
+        with self.server.reports_lock:
+            report = self.server.reports.get(urllib.parse.unquote(path[len("/report/"):]))
+        if report is None:
+            self.send_error(404)
+            return
+        body = json.dumps(report).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def do_POST(self):
         path = urllib.parse.urlsplit(self.path).path
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
@@ -123,7 +142,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
             self.send_error(404)
             return
         with self.server.reports_lock:
-            self.server.reports[path[len("/report/"):]] = json.loads(body)
+            self.server.reports[urllib.parse.unquote(path[len("/report/"):])] = json.loads(body)
         self.send_response(204)
         self.end_headers()
 
@@ -151,19 +170,33 @@ class PageServer:
         with self.server.reports_lock:
             return dict(self.server.reports)
 
+    def put_report(self, name, value):
+        with self.server.reports_lock:
+            self.server.reports[name] = value
+
+    def wait_report(self, name, timeout):
+        """The report of `name`, once a page posted it (taken, so that a later visit posts it anew)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            with self.server.reports_lock:
+                if name in self.server.reports:
+                    return self.server.reports.pop(name)
+            check(time.monotonic() < deadline, "the page's report %r within %d s" % (name, timeout))
+            time.sleep(0.05)
+
     def close(self):
         self.server.shutdown()
         self.server.server_close()
 
 
 class NativeHost:
-    """The host's manifest in the profile and the script it names."""
+    """The host's manifest (`manifest`, without its path) in `folder`, where the browser looks for it, and the
+    script it names."""
 
-    def __init__(self, profile, work, program, env):
+    def __init__(self, folder, manifest, work, program, env):
         self.work = work
         self.pids = os.path.join(work, "host.pids")
         self.stderr = os.path.join(work, "host.stderr")
-        folder = os.path.join(profile, "NativeMessagingHosts")
         os.makedirs(folder, exist_ok=True)
         script = os.path.join(work, "host.sh")
         wine_env = {
@@ -180,9 +213,9 @@ class NativeHost:
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
         os.chmod(script, 0o755)
-        manifest = host_manifest()
-        manifest["path"] = script
-        with open(os.path.join(folder, manifest["name"] + ".json"), "w", encoding="utf-8") as f:
+        manifest = dict(manifest, path=script)
+        self.manifest = os.path.join(folder, manifest["name"] + ".json")
+        with open(self.manifest, "w", encoding="utf-8") as f:
             json.dump(manifest, f, indent=2)
 
     def started(self):
@@ -227,7 +260,8 @@ class Browser:
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(self.profile)
         self.server = PageServer()
-        self.host = NativeHost(self.profile, work, host_program, host_env or {})
+        self.host = NativeHost(os.path.join(self.profile, "NativeMessagingHosts"), host_manifest(), work,
+                               host_program, host_env or {})
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ("--headless=new", "--no-sandbox", "--user-data-dir=" + self.profile,
