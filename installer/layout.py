@@ -3,8 +3,9 @@
 import json
 import os
 
-HOST_MANIFEST_TEMPLATE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "extension",
-                                      "host-manifest.json.in")
+_EXTENSION = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "extension")
+HOST_MANIFEST_TEMPLATE = os.path.join(_EXTENSION, "host-manifest.json.in")
+HOST_MANIFEST_FIREFOX_TEMPLATE = os.path.join(_EXTENSION, "host-manifest-firefox.json.in")
 
 # The control, with its registration.
 CONTROL_FOLDER = ("Orvex", "Web API")
@@ -15,8 +16,14 @@ BRIDGE_FILE = "zorbridge.exe"
 with open(HOST_MANIFEST_TEMPLATE, encoding="utf-8") as _template:
     HOST_NAME = json.load(_template)["name"]
 HOST_MANIFEST_FILE = HOST_NAME + ".json"
-NATIVE_HOST_KEYS = ("Software\\Google\\Chrome\\NativeMessagingHosts\\" + HOST_NAME,
-                    "Software\\Microsoft\\Edge\\NativeMessagingHosts\\" + HOST_NAME)
+HOST_MANIFEST_FIREFOX_FILE = HOST_NAME + ".firefox.json"
+# Each browser's key and the manifest (template, file) it names.
+NATIVE_HOST_KEYS = {
+    "Software\\Google\\Chrome\\NativeMessagingHosts\\" + HOST_NAME: (HOST_MANIFEST_TEMPLATE, HOST_MANIFEST_FILE),
+    "Software\\Microsoft\\Edge\\NativeMessagingHosts\\" + HOST_NAME: (HOST_MANIFEST_TEMPLATE, HOST_MANIFEST_FILE),
+    "Software\\Mozilla\\NativeMessagingHosts\\" + HOST_NAME: (HOST_MANIFEST_FIREFOX_TEMPLATE, HOST_MANIFEST_FIREFOX_FILE),
+}
+HOST_MANIFESTS = sorted(set(NATIVE_HOST_KEYS.values()))
 # The device maker's folder: the agent and display libraries and the applet
 # package, found by the control through "FILELOCALE".
 DEVICES_FOLDER = ("Orvex", "Services", "ZOR")

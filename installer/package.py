@@ -122,24 +122,33 @@ def devices_components(tav, oath, mek, updater):
             for ident, guid, name, source in components]
 
 
-def host_manifest(out_dir):
-    """The native host's manifest for the install folder, written into out_dir. On Windows the browsers take a
-    path relative to the manifest's folder, so the manifest need not know where it is installed."""
-    with open(layout.HOST_MANIFEST_TEMPLATE, encoding="utf-8") as f:
+def host_manifest(template, name, out_dir):
+    """The native host's manifest for the install folder, from `template`, written into out_dir as `name`. On
+    Windows the browsers take a path relative to the manifest's folder, so the manifest need not know where it is
+    installed."""
+    with open(template, encoding="utf-8") as f:
         manifest = json.load(f)
     manifest["path"] = layout.BRIDGE_FILE
-    path = os.path.join(out_dir, layout.HOST_MANIFEST_FILE)
+    path = os.path.join(out_dir, name)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=2)
         f.write("\n")
     return path
 
 
+def host_manifest_files(out_dir):
+    """A File row per manifest (Chrome and Edge share one, Firefox has its own form)."""
+    return "\n".join(INDENT + '<File Id=%s Name=%s Source=%s%s/>' % (
+        quoteattr("HostManifest%d" % number), quoteattr(name),
+        quoteattr(source(host_manifest(template, name, out_dir), out_dir)), ' KeyPath="yes"' if number == 0 else "")
+        for number, (template, name) in enumerate(layout.HOST_MANIFESTS))
+
+
 def native_host_rows():
-    """Each browser's key of the native host; its default value is the manifest's path."""
-    value = "[ControlFolder]" + formatted(layout.HOST_MANIFEST_FILE)
+    """Each browser's key of the native host; its default value is the path of that browser's manifest."""
     return "\n".join(INDENT + '<RegistryValue Root="HKLM" Key=%s Type="string" Value=%s/>' %
-                     (quoteattr(formatted(key)), quoteattr(value)) for key in layout.NATIVE_HOST_KEYS)
+                     (quoteattr(formatted(key)), quoteattr("[ControlFolder]" + formatted(name)))
+                     for key, (_, name) in layout.NATIVE_HOST_KEYS.items())
 
 
 OBJCOPY = "i686-w64-mingw32-objcopy"
@@ -319,8 +328,7 @@ def main():
         "CONTROL_DLL": quoteattr(source(shipped[layout.CONTROL_FILE], wxs_dir))[1:-1],
         "BRIDGE_FILE": layout.BRIDGE_FILE,
         "BRIDGE_EXE": quoteattr(source(shipped[layout.BRIDGE_FILE], wxs_dir))[1:-1],
-        "HOST_MANIFEST_FILE": layout.HOST_MANIFEST_FILE,
-        "HOST_MANIFEST": quoteattr(source(host_manifest(wxs_dir), wxs_dir))[1:-1],
+        "HOST_MANIFESTS": host_manifest_files(wxs_dir),
         "NATIVE_HOST_REGISTRATION": native_host_rows(),
         "REGISTRATION": registration_rows(harvest),
         "DEVICES_DIRECTORIES": devices_directories([], removals=False),

@@ -40,6 +40,8 @@ INSTALLER_RECORDS = ("software\\classes\\installer\\", "software\\microsoft\\win
 SETTINGS_KEY = layout.SETTINGS_KEY.lower()
 BINUTILS = "i686-w64-mingw32-"
 NATIVE_HOST_KEYS = tuple(key.lower() for key in layout.NATIVE_HOST_KEYS)
+# Each browser's key (lower case) and the installed manifest it must name.
+NATIVE_HOST_MANIFESTS = {key.lower(): CONTROL_DIR + name for key, (_, name) in layout.NATIVE_HOST_KEYS.items()}
 # The setting's key and the install actions' records of it, with the keys above them that they make.
 SETTING_KEYS = tuple(sorted({"\\".join(key.lower().split("\\")[:depth])
                              for key in (layout.SETTINGS_KEY,) + layout.SETTING_RECORD_KEYS
@@ -233,14 +235,24 @@ class InstallTest:
         self.check_host_manifest(when)
 
     def check_host_manifest(self, when):
-        """The browsers' manifest of the native host: the template's, with the program beside it."""
-        path = self.prefix.unix_path(CONTROL_DIR + layout.HOST_MANIFEST_FILE)
-        check(os.path.isfile(path), "%s: the native host's manifest is installed" % when)
-        with open(layout.HOST_MANIFEST_TEMPLATE, encoding="utf-8") as f:
-            expected = dict(json.load(f), path=layout.BRIDGE_FILE)
-        with open(path, encoding="utf-8") as f:
-            check(json.load(f) == expected, "%s: the native host's manifest names %s beside it" %
-                  (when, layout.BRIDGE_FILE))
+        """The browsers' manifests of the native host (Chrome's and Edge's, Firefox's): each its template's, with
+        the program beside it."""
+        for template, name in layout.HOST_MANIFESTS:
+            path = self.prefix.unix_path(CONTROL_DIR + name)
+            check(os.path.isfile(path), "%s: the native host's manifest %s is installed" % (when, name))
+            with open(template, encoding="utf-8") as f:
+                expected = dict(json.load(f), path=layout.BRIDGE_FILE)
+            with open(path, encoding="utf-8") as f:
+                check(json.load(f) == expected, "%s: the native host's manifest %s names %s beside it" %
+                      (when, name, layout.BRIDGE_FILE))
+        # Firefox finds its own form of the manifest, which allows the extension by its gecko id.
+        firefox = NATIVE_HOST_MANIFESTS.get("software\\mozilla\\nativemessaginghosts\\com.orvex.webapi.zor")
+        check(firefox is not None, "%s: a key for Firefox: %s" % (when, sorted(NATIVE_HOST_MANIFESTS)))
+        with open(os.path.join(ROOT, "extension", "manifest.json"), encoding="utf-8") as f:
+            gecko_id = json.load(f)["browser_specific_settings"]["gecko"]["id"]
+        with open(self.prefix.unix_path(firefox), encoding="utf-8") as f:
+            check(json.load(f).get("allowed_extensions") == [gecko_id],
+                  "%s: Firefox's manifest allows the extension %s" % (when, gecko_id))
 
     def check_installed(self, baseline, devices, version, when):
         """Files, the install-folder setting and the registration; the registration found is returned."""
@@ -258,8 +270,7 @@ class InstallTest:
               "%s: FILELOCALE names the devices folder, per machine in the 32-bit view:\n%s" %
               (when, describe(settings)))
         hosts = {k.lower(): v for k, v in added.items() if k.lower() in NATIVE_HOST_KEYS}
-        manifest = {"": ("REG_SZ", CONTROL_DIR + layout.HOST_MANIFEST_FILE)}
-        check(hosts == {key: manifest for key in NATIVE_HOST_KEYS},
+        check(hosts == {key: {"": ("REG_SZ", manifest)} for key, manifest in NATIVE_HOST_MANIFESTS.items()},
               "%s: each browser's native host key names the manifest, in the 32-bit view:\n%s" %
               (when, describe(hosts)))
         return {k: v for k, v in added.items() if k.lower() not in SETTING_KEYS + NATIVE_HOST_KEYS}
