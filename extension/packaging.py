@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The extension as the stores take it: a zip for the Chrome and Edge stores,
 an .xpi for Firefox, both of the files the manifest names with the manifest at
-the root. The manifest's version must be the product's
-(source/control/ProductVersion.h): a package of another version is not
-written."""
+the root; and beside them, for page authors, the page typings
+(types/zor.d.ts), which the browser never loads. The manifest's version must
+be the product's (source/control/ProductVersion.h): a package of another
+version is not written."""
 
 import argparse
 import json
 import os
 import re
+import shutil
 import sys
 import zipfile
 
@@ -72,6 +74,13 @@ def write(path):
     os.replace(partial, path)
 
 
+def write_typings(out, version):
+    """The page typings beside the packages, named for the version they declare."""
+    path = os.path.join(out, "zorActiveX-extension-%s.d.ts" % version)
+    shutil.copyfile(os.path.join(EXTENSION, "types", "zor.d.ts"), path)
+    return path
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", required=True, help="the folder the packages go to")
@@ -84,6 +93,7 @@ def main():
         path = os.path.join(args.out, "zorActiveX-extension-%s.%s" % (version, kind))
         write(path)
         print(path)
+    print(write_typings(args.out, version))
     return 0
 
 

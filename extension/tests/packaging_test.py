@@ -39,6 +39,14 @@ def packages_hold_the_extension():
                     check_equal(package.read("content/relay.js"), f.read(), "the .%s's relay" % kind)
 
 
+def typings_beside_the_packages():
+    with tempfile.TemporaryDirectory() as out:
+        path = packaging.write_typings(out, "9.8.7")
+        check_equal(os.path.basename(path), "zorActiveX-extension-9.8.7.d.ts", "the typings' name")
+        with open(path, "rb") as written, open(os.path.join(packaging.EXTENSION, "types", "zor.d.ts"), "rb") as f:
+            check_equal(written.read(), f.read(), "the typings as written")
+
+
 def firefox_host_manifest_names_the_extension():
     with open(os.path.join(packaging.EXTENSION, "host-manifest-firefox.json.in"), encoding="utf-8") as f:
         manifest = json.load(f)
@@ -48,7 +56,8 @@ def firefox_host_manifest_names_the_extension():
 
 def main():
     failed = []
-    for case in (version_is_the_products, packages_hold_the_extension, firefox_host_manifest_names_the_extension):
+    for case in (version_is_the_products, packages_hold_the_extension, typings_beside_the_packages,
+                 firefox_host_manifest_names_the_extension):
         try:
             case()
         except Failure as failure:
