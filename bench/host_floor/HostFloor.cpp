@@ -9,26 +9,14 @@
 
 #include <cstdio>
 
+#include "OleSession.h"
+
 // The echo host's own loop, built from its source unchanged (bench/host_floor/CMakeLists.txt).
 int EchoMain();
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"zorHostFloor";
-
-class Apartment {
-public:
-    Apartment() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
-    Apartment(const Apartment&) = delete;
-    Apartment& operator=(const Apartment&) = delete;
-    ~Apartment() {
-        if (ok_) OleUninitialize();
-    }
-    explicit operator bool() const { return ok_; }
-
-private:
-    bool ok_;
-};
 
 class HiddenWindow {
 public:
@@ -55,13 +43,18 @@ private:
 }  // namespace
 
 int main() {
-    const Apartment apartment;
-    // No input method, as the host has none: its windows take no text.
-    ImmDisableIME(GetCurrentThreadId());
-    const HiddenWindow window;
-    if (!apartment || !window) {
-        std::fputs("host_floor: no apartment or no window\n", stderr);
+    try {
+        const OleSession apartment;
+        // No input method, as the host has none: its windows take no text.
+        ImmDisableIME(GetCurrentThreadId());
+        const HiddenWindow window;
+        if (!window) {
+            std::fputs("host_floor: no window\n", stderr);
+            return 2;
+        }
+        return EchoMain();
+    } catch (const HostError&) {
+        std::fputs("host_floor: no apartment\n", stderr);
         return 2;
     }
-    return EchoMain();
 }

@@ -9,6 +9,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+from checks import fault_cases_status  # noqa: E402
 import guide_check  # noqa: E402
 
 IDL = """interface IzorPlugin : IDispatch {
@@ -101,14 +103,7 @@ def run_case(reference):
 
 
 def main():
-    failed = 0
-    for name, reference, expected in CASES:
-        found = run_case(reference)
-        ok = len(found) == len(expected) and all(any(part in f for f in found) for part in expected)
-        if not ok:
-            failed += 1
-            print(f"{name}: expected {expected}, found {found}", file=sys.stderr)
-    return 1 if failed else 0
+    return fault_cases_status(CASES, run_case)
 
 
 if __name__ == "__main__":

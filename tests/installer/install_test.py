@@ -348,8 +348,8 @@ class InstallTest:
         check(len(inproc) == 1, "one in-process server key: %s" % inproc)
         self.prefix.run(["reg", "delete", "HKLM\\" + inproc[0], "/ve", "/f", "/reg:32"], check=True)
         # Wine's msiexec /f repairs nothing (it answers 1); a reinstall of everything is the same repair.
-        for package in (devices, control):
-            self.msiexec_ok("/i", self.windows_path(package), "REINSTALL=ALL", "REINSTALLMODE=amus", "/qn")
+        for msi in (devices, control):
+            self.msiexec_ok("/i", self.windows_path(msi), "REINSTALL=ALL", "REINSTALLMODE=amus", "/qn")
         repaired = self.check_installed(baseline, True, version, "repaired")
         check_same_registration(installed, repaired, "repaired: the registration as installed")
         self.check_page(True, "repaired")

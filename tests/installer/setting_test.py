@@ -8,6 +8,7 @@ are as they were before the case.
 
 import argparse
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -76,7 +77,7 @@ class SettingTest:
         self.packages = {"C": self.args.control_package, "D": self.args.devices_package}
         out = os.path.join(self.args.work, "later")
         later = later_version(version)
-        package.subprocess.run(package_command(self.args, later, out), check=True, stdout=package.subprocess.DEVNULL)
+        subprocess.run(package_command(self.args, later, out), check=True, stdout=subprocess.DEVNULL)
         self.packages["C2"] = os.path.join(out, "zorActiveX-%s.msi" % later)
         self.packages["D2"] = os.path.join(out, "zorActiveX-devices-%s.msi" % later)
 
