@@ -1,5 +1,5 @@
 // The packages' deferred install actions. An install that cannot record or
-// write the setting fails (and the installer rolls it back); a removal that
+// write the setting fails, leaving nothing of its own behind; a removal that
 // cannot take it back says so in the installer's log and goes on, since a
 // package that cannot be removed helps nobody.
 #include "SettingOwners.h"

@@ -68,6 +68,12 @@ void RemoveRecord(const wchar_t* path, const Record& record) {
     }
 }
 
+// An install that could not set the value: its first record goes, with the levels of the setting's path it made.
+void UndoFirstRecord(const wchar_t* path, DWORD settingLevels) {
+    if (std::optional<Record> written = ReadRecord(path)) RemoveRecord(path, *written);
+    RemoveEmptyLevels(kSettingKey, settingLevels);
+}
+
 LONG RemoveSetting(DWORD levels) {
     const LONG status = DeleteValue(kSettingKey, kSettingValue);
     if (status == ERROR_SUCCESS) RemoveEmptyLevels(kSettingKey, levels);
@@ -84,10 +90,7 @@ LONG ClaimDefault(const std::wstring& folder) {
     // The record goes first: a setting that is written is never left without its owner's record.
     if (status == ERROR_SUCCESS) status = WriteRecord(kControlRecord, record);
     if (status == ERROR_SUCCESS) status = WriteText(kSettingKey, kSettingValue, folder);
-    if (status != ERROR_SUCCESS) {
-        if (std::optional<Record> written = ReadRecord(kControlRecord)) RemoveRecord(kControlRecord, *written);
-        RemoveEmptyLevels(kSettingKey, record.settingLevels);
-    }
+    if (status != ERROR_SUCCESS) UndoFirstRecord(kControlRecord, record.settingLevels);
     return status;
 }
 
@@ -114,7 +117,8 @@ LONG ReleaseDefault() {
 
 LONG SetForDevices(const std::wstring& folder) {
     Record record;
-    if (std::optional<Record> earlier = ReadRecord(kDevicesRecord)) {
+    const std::optional<Record> earlier = ReadRecord(kDevicesRecord);
+    if (earlier) {
         // An upgrade: the earlier version's record still says what to give back.
         record = *earlier;
     } else {
@@ -125,6 +129,7 @@ LONG SetForDevices(const std::wstring& folder) {
     record.written = folder;
     LONG status = WriteRecord(kDevicesRecord, record);
     if (status == ERROR_SUCCESS) status = WriteText(kSettingKey, kSettingValue, folder);
+    if (status != ERROR_SUCCESS && !earlier) UndoFirstRecord(kDevicesRecord, record.settingLevels);
     return status;
 }
 
